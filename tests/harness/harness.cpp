@@ -1,0 +1,341 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+extern char **environ;
+
+namespace harness {
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char *what)
+{
+    throw std::runtime_error(std::string(what) + ": " + strerror(errno));
+}
+
+// The environment of the test process with the given names replaced or added,
+// built before fork so that the child only has to call execve.
+struct Environment {
+    std::vector<std::string> entries;
+    std::vector<char *> pointers;
+
+    explicit Environment(const std::vector<std::pair<std::string, std::string>> &extra)
+    {
+        std::map<std::string, std::string> merged;
+        for (char **entry = environ; *entry != nullptr; ++entry) {
+            std::string text = *entry;
+            auto eq = text.find('=');
+            if (eq != std::string::npos)
+                merged[text.substr(0, eq)] = text.substr(eq + 1);
+        }
+        for (const auto &[name, value] : extra)
+            merged[name] = value;
+        for (const auto &[name, value] : merged)
+            entries.push_back(name + "=" + value);
+        for (auto &entry : entries)
+            pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+    }
+};
+
+struct Arguments {
+    std::vector<std::string> strings;
+    std::vector<char *> pointers;
+
+    explicit Arguments(const std::vector<std::string> &argv) : strings(argv)
+    {
+        for (auto &s : strings)
+            pointers.push_back(s.data());
+        pointers.push_back(nullptr);
+    }
+};
+
+// In the child, after fork: only async-signal-safe calls until execve.
+[[noreturn]] void become(const Arguments &args, const Environment &env,
+                         const std::vector<std::pair<int, rlim_t>> &limits)
+{
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close_range(3, ~0U, 0);
+    for (const auto &[resource, value] : limits) {
+        rlimit limit{value, value};
+        setrlimit(resource, &limit);
+    }
+    execve(args.pointers[0], args.pointers.data(), env.pointers.data());
+    const char message[] = "harness: execve failed\n";
+    (void)!write(2, message, sizeof message - 1);
+    _exit(127);
+}
+
+void ignore_sigpipe()
+{
+    static const bool done = [] {
+        signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+int remaining_ms(steady::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+}
+
+// Waits for the child until the deadline, then kills it.
+void reap(pid_t pid, steady::time_point deadline, Outcome &outcome)
+{
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (steady::now() >= deadline) {
+            outcome.timed_out = true;
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        usleep(2000);
+    }
+    if (WIFEXITED(status))
+        outcome.exit_code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        outcome.signal = WTERMSIG(status);
+}
+
+// Appends what the descriptor has to text; false once it is at its end.
+bool drain(int fd, std::string &text)
+{
+    char chunk[4096];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            text.append(chunk, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return true;
+        return false; // end of file, or EIO from a terminal whose other side closed
+    }
+}
+
+} // namespace
+
+std::string bin(std::string_view name) { return std::string(ORVANTA_BIN_DIR "/").append(name); }
+
+std::string support(std::string_view name) { return std::string(ORVANTA_SUPPORT_DIR "/").append(name); }
+
+bool sanitized() { return ORVANTA_SANITIZED != 0; }
+
+Outcome run(const std::vector<std::string> &argv, const Options &options)
+{
+    ignore_sigpipe();
+    Arguments args(argv);
+    Environment env(options.env);
+
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        fail("pipe2");
+    pid_t pid = fork();
+    if (pid < 0)
+        fail("fork");
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        become(args, env, options.limits);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    for (int fd : {in[1], out[0], err[0]})
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    Outcome outcome;
+    auto deadline = steady::now() + options.timeout;
+    std::size_t written = 0;
+    int to_child = in[1];
+    if (options.input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    bool out_open = true, err_open = true;
+    while ((out_open || err_open) && steady::now() < deadline) {
+        pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
+                         {err_open ? err[0] : -1, POLLIN, 0},
+                         {to_child, POLLOUT, 0}};
+        if (poll(fds, 3, remaining_ms(deadline)) < 0 && errno != EINTR)
+            fail("poll");
+        if (fds[0].revents != 0)
+            out_open = drain(out[0], outcome.out);
+        if (fds[1].revents != 0)
+            err_open = drain(err[0], outcome.err);
+        if (to_child >= 0 && fds[2].revents != 0) {
+            ssize_t put = write(to_child, options.input.data() + written, options.input.size() - written);
+            if (put > 0)
+                written += static_cast<std::size_t>(put);
+            if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+    }
+    if (to_child >= 0)
+        close(to_child);
+    reap(pid, deadline, outcome);
+    drain(out[0], outcome.out);
+    drain(err[0], outcome.err);
+    close(out[0]);
+    close(err[0]);
+    return outcome;
+}
+
+Session::Session(const std::vector<std::string> &argv, Mode mode,
+                 const std::vector<std::pair<std::string, std::string>> &env)
+{
+    ignore_sigpipe();
+    Arguments args(argv);
+    Environment environment(env);
+
+    int child_in = -1, child_out = -1;
+    if (mode == Mode::pipe) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            fail("pipe2");
+        child_in = in[0];
+        child_out = out[1];
+        input_ = in[1];
+        output_fd_ = out[0];
+    } else {
+        int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            fail("posix_openpt");
+        int slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave < 0)
+            fail("open pty");
+        termios mode_bits{};
+        tcgetattr(slave, &mode_bits);
+        mode_bits.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        mode_bits.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(slave, TCSANOW, &mode_bits);
+        child_in = child_out = slave;
+        input_ = output_fd_ = master;
+    }
+
+    pid_ = fork();
+    if (pid_ < 0)
+        fail("fork");
+    if (pid_ == 0) {
+        if (mode == Mode::terminal) {
+            setsid();
+            ioctl(child_in, TIOCSCTTY, 0);
+        }
+        dup2(child_in, 0);
+        dup2(child_out, 1);
+        dup2(child_out, 2);
+        become(args, environment, {});
+    }
+    close(child_in);
+    if (child_out != child_in)
+        close(child_out);
+    fcntl(output_fd_, F_SETFL, fcntl(output_fd_, F_GETFL) | O_NONBLOCK);
+}
+
+Session::~Session()
+{
+    if (!reaped_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (input_ >= 0 && input_ != output_fd_)
+        close(input_);
+    if (output_fd_ >= 0)
+        close(output_fd_);
+}
+
+bool Session::read_some(std::chrono::milliseconds wait)
+{
+    pollfd fd{output_fd_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0)
+        return true;
+    return drain(output_fd_, output_);
+}
+
+bool Session::expect(std::string_view text, std::chrono::milliseconds timeout)
+{
+    auto deadline = steady::now() + timeout;
+    for (;;) {
+        auto at = output_.find(text, matched_);
+        if (at != std::string::npos) {
+            matched_ = at + text.size();
+            return true;
+        }
+        if (steady::now() >= deadline)
+            return false;
+        if (!read_some(std::chrono::milliseconds(remaining_ms(deadline))) && output_.find(text, matched_) == std::string::npos)
+            return false;
+    }
+}
+
+void Session::send(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t put = write(input_, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            fail("write to program");
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+}
+
+void Session::close_input()
+{
+    if (input_ == output_fd_) {
+        send("\x04"); // end of file at the start of a terminal line
+    } else if (input_ >= 0) {
+        close(input_);
+        input_ = -1;
+    }
+}
+
+void Session::signal(int sig) { kill(pid_, sig); }
+
+Outcome Session::finish(std::chrono::milliseconds timeout)
+{
+    close_input();
+    auto deadline = steady::now() + timeout;
+    while (steady::now() < deadline && read_some(std::chrono::milliseconds(remaining_ms(deadline)))) {
+    }
+    Outcome outcome;
+    reap(pid_, deadline, outcome);
+    reaped_ = true;
+    drain(output_fd_, output_);
+    outcome.out = output_;
+    return outcome;
+}
+
+} // namespace harness

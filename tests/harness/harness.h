@@ -1,0 +1,85 @@
+// Runs the built programs as a user would: bytes on stdin, exact stdout and
+// stderr back, and how the process ended. Every run has a deadline, so a program
+// that hangs fails its test instead of blocking the suite.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+// A deliverable in the build's bin folder.
+std::string bin(std::string_view name);
+
+// A file of the test support built beside the tests (the preload library).
+std::string support(std::string_view name);
+
+// True when the programs were built with sanitizers, which reserve far more
+// address space and descriptors than the resource-limit cases leave them.
+bool sanitized();
+
+struct Options {
+    std::string input;                                        // stdin, then end of file
+    std::vector<std::pair<std::string, std::string>> env;     // added to the environment
+    std::vector<std::pair<int, rlim_t>> limits;               // setrlimit(resource, soft and hard)
+    std::chrono::milliseconds timeout = 20s;
+};
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int exit_code = -1;   // when the process exited
+    int signal = 0;       // when a signal ended it
+    bool timed_out = false;
+};
+
+Outcome run(const std::vector<std::string> &argv, const Options &options = {});
+
+// A conversation with a running program: wait for a text, then answer. In
+// terminal mode the program's stdin, stdout and stderr are one pseudo-terminal
+// (echo off and no output translation, so the bytes read are the program's own).
+class Session {
+public:
+    enum class Mode { pipe, terminal };
+
+    explicit Session(const std::vector<std::string> &argv, Mode mode = Mode::pipe,
+                     const std::vector<std::pair<std::string, std::string>> &env = {});
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Reads until the output after the last expected text contains text; false
+    // when the deadline passes or the output ends first.
+    bool expect(std::string_view text, std::chrono::milliseconds timeout = 10s);
+    void send(std::string_view bytes);
+    void close_input();
+    void signal(int sig);
+    pid_t pid() const { return pid_; }
+
+    // Everything read so far, stdout and stderr together.
+    const std::string &output() const { return output_; }
+
+    // Closes stdin, reads the rest and waits for the end (killing it after the
+    // deadline).
+    Outcome finish(std::chrono::milliseconds timeout = 20s);
+
+private:
+    bool read_some(std::chrono::milliseconds wait);
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_fd_ = -1;
+    bool reaped_ = false;
+    std::string output_;
+    std::size_t matched_ = 0;
+};
+
+} // namespace harness
