@@ -213,6 +213,23 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     return outcome;
 }
 
+std::vector<std::string> defined_symbols(const std::string &file)
+{
+    Outcome nm = run({"/usr/bin/nm", "-g", "--defined-only", "-P", file});
+    if (nm.exit_code != 0)
+        throw std::runtime_error("nm " + file + ": " + nm.err);
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < nm.out.size()) {
+        std::size_t end = nm.out.find('\n', at);
+        if (end == std::string::npos)
+            end = nm.out.size();
+        names.push_back(nm.out.substr(at, nm.out.find(' ', at) - at));
+        at = end + 1;
+    }
+    return names;
+}
+
 Session::Session(const std::vector<std::string> &argv, Mode mode,
                  const std::vector<std::pair<std::string, std::string>> &env)
 {

@@ -46,6 +46,9 @@ Outcome run(const std::vector<std::string> &argv, const Options &options = {});
 // A conversation with a running program: wait for a text, then answer. In
 // terminal mode the program's stdin, stdout and stderr are one pseudo-terminal
 // (echo off and no output translation, so the bytes read are the program's own).
+// The external symbols an object file or program defines, as nm names them.
+std::vector<std::string> defined_symbols(const std::string &file);
+
 class Session {
 public:
     enum class Mode { pipe, terminal };

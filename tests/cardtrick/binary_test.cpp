@@ -1,0 +1,116 @@
+// The card trick, played through the linked program and through a program that
+// the C compiler driver alone makes from the delivered object unit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "harness.h"
+
+namespace {
+
+const std::string intro = " Think of a number between 1 and 31\n";
+const std::string question = " Is your number in this list\n";
+const std::string ended = "binary: reading an answer: input ended before every card was answered\n";
+
+// Card k as printed: every number from 1 to 31 with bit k set, each followed by
+// a space, then a newline and the question.
+std::string card(int k)
+{
+    std::string line;
+    for (int n = 1; n <= 31; ++n)
+        if ((n & (1 << k)) != 0)
+            line += std::to_string(n) + " ";
+    return line + "\n" + question;
+}
+
+struct Play {
+    const char *name;
+    std::string input;
+    int cards_shown;
+    int number; // -1: input ends before the last card is answered
+};
+
+void PrintTo(const Play &play, std::ostream *os) { *os << play.name; }
+
+const Play plays[] = {
+    {"yes_no_yes_yes_no_names_13", "y\nn\ny\ny\nn\n", 5, 13},
+    {"five_no_name_0", "n\nn\nn\nn\nn\n", 5, 0},
+    {"five_yes_name_31", "y\ny\ny\ny\ny\n", 5, 31},
+    // y answers, e is discarded, s answers the next card and its newline is discarded.
+    {"yes_on_one_line_answers_two_cards", "yes\nn\ny\ny\ny\n", 5, 1 + 8 + 16},
+    // The newline answers no and pairs with the y, which shifts every later pair.
+    {"blank_line_answers_no_and_shifts_the_pairs", "\nyy\ny\ny\ny\n", 5, 2 + 4 + 8 + 16},
+    {"upper_case_Y_is_no", "Y\ny\nY\ny\nY\n", 5, 2 + 8},
+    {"nul_and_high_bytes_are_no", std::string("\0\ny\n\xff\ny\n\r\n", 10), 5, 2 + 8},
+    {"last_answer_without_its_newline", "y\nn\ny\ny\nn", 5, 13},
+    {"last_yes_without_its_newline", "y\nn\ny\ny\ny", 5, 29},
+    {"end_before_the_fifth_card", "y\nn\ny\ny\n", 5, -1},
+    {"end_before_the_first_card", "", 1, -1},
+};
+
+class CardTrick : public testing::TestWithParam<Play> {
+public:
+    // The object unit linked by the C compiler driver, with no C++ runtime.
+    static std::string linked_by_cc;
+
+    static void SetUpTestSuite()
+    {
+        char dir[] = "/tmp/orvanta-binary-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        linked_by_cc = std::string(dir) + "/binary";
+        std::vector<std::string> link = {ORVANTA_C_COMPILER, harness::bin("binary.o"), "-o", linked_by_cc};
+        if (std::string flags = ORVANTA_SANITIZE_FLAGS; !flags.empty())
+            link.push_back(flags);
+        harness::Outcome cc = harness::run(link);
+        ASSERT_EQ(cc.exit_code, 0) << cc.err;
+    }
+};
+
+std::string CardTrick::linked_by_cc;
+
+void expect_play(const std::string &program, const Play &play)
+{
+    harness::Options options;
+    options.input = play.input;
+    harness::Outcome run = harness::run({program}, options);
+    ASSERT_FALSE(run.timed_out);
+    std::string shown = intro;
+    for (int k = 0; k < play.cards_shown; ++k)
+        shown += card(k);
+    if (play.number >= 0) {
+        EXPECT_EQ(run.out, shown + "Your number is " + std::to_string(play.number) + "\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_code, 0);
+    } else {
+        EXPECT_EQ(run.out, shown);
+        EXPECT_EQ(run.err, ended);
+        EXPECT_EQ(run.exit_code, 1);
+    }
+}
+
+TEST_P(CardTrick, TheProgramNamesTheNumber) { expect_play(harness::bin("binary"), GetParam()); }
+
+TEST_P(CardTrick, TheObjectUnitLinkedByTheCDriverDoesTheSame) { expect_play(linked_by_cc, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Plays, CardTrick, testing::ValuesIn(plays),
+                         [](const testing::TestParamInfo<Play> &info) { return std::string(info.param.name); });
+
+TEST(CardTrickUnit, DefinesOnlyMain)
+{
+    EXPECT_EQ(harness::defined_symbols(harness::bin("binary.o")), std::vector<std::string>{"main"});
+}
+
+TEST(CardTrickConversation, EachCardIsVisibleBeforeItsAnswer)
+{
+    harness::Session trick({harness::bin("binary")}, harness::Session::Mode::terminal);
+    std::string answers = "ynyyn";
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_TRUE(trick.expect(card(k))) << trick.output();
+        trick.send(std::string(1, answers[static_cast<std::size_t>(k)]) + "\n");
+    }
+    ASSERT_TRUE(trick.expect("Your number is 13\n")) << trick.output();
+    EXPECT_EQ(trick.finish().exit_code, 0);
+}
+
+} // namespace
