@@ -146,9 +146,16 @@ bool drain(int fd, std::string &text)
 
 std::string bin(std::string_view name) { return std::string(ORVANTA_BIN_DIR "/").append(name); }
 
-std::string support(std::string_view name) { return std::string(ORVANTA_SUPPORT_DIR "/").append(name); }
+std::vector<std::pair<std::string, std::string>> preload_fakes()
+{
+    // A sanitizer runtime wants to come first among the libraries; the fakes are
+    // plain C and do not mind coming before it.
+    return {{"LD_PRELOAD", ORVANTA_SUPPORT_DIR "/fakes.so"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+}
 
-bool sanitized() { return ORVANTA_SANITIZED != 0; }
+bool sanitized() { return std::string_view(ORVANTA_SANITIZE) != ""; }
+
+bool thread_sanitized() { return std::string_view(ORVANTA_SANITIZE) == "thread"; }
 
 Outcome run(const std::vector<std::string> &argv, const Options &options)
 {

@@ -19,12 +19,17 @@ using namespace std::chrono_literals;
 // A deliverable in the build's bin folder.
 std::string bin(std::string_view name);
 
-// A file of the test support built beside the tests (the preload library).
-std::string support(std::string_view name);
+// The environment that preloads the test fakes into a program (see fakes.c),
+// sanitized or not.
+std::vector<std::pair<std::string, std::string>> preload_fakes();
 
 // True when the programs were built with sanitizers, which reserve far more
 // address space and descriptors than the resource-limit cases leave them.
 bool sanitized();
+
+// True when that sanitizer is ThreadSanitizer, whose runtime catches signals
+// first and keeps at most one pending delivery of each signal number.
+bool thread_sanitized();
 
 struct Options {
     std::string input;                                        // stdin, then end of file

@@ -45,9 +45,8 @@ FakedRun run_faked(const std::string &program, const std::string &input, const c
     close(fd);
     harness::Options options;
     options.input = input;
-    options.env = {{"LD_PRELOAD", harness::support("fakeclock.so")},
-                   {"ORVANTA_CALL_LOG", log_path},
-                   {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    options.env = harness::preload_fakes();
+    options.env.emplace_back("ORVANTA_CALL_LOG", log_path);
     if (fake_time != nullptr)
         options.env.emplace_back("ORVANTA_FAKE_TIME", fake_time);
     FakedRun result{harness::run({harness::bin(program)}, options), {}};

@@ -1,0 +1,104 @@
+/* Preloaded into a program under test to reach what a plain run cannot: sleep
+   returns at once, time can be fixed, and every sleep, srand and rand call is
+   logged, so a test can count the pauses and replay the coin without waiting or
+   luck; and reads and writes on descriptors above stderr (a pipe of the
+   program's own) can be made to come in pieces or fail.
+     ORVANTA_CALL_LOG     file that gets one line per call: "sleep 2", "srand 7", "rand"
+     ORVANTA_FAKE_TIME    seconds that time() returns
+     ORVANTA_PIPE_FAULT   "pieces": reads return at most 5 bytes;
+                          "read-error", "write-error": those calls fail with EIO;
+                          "read-end": reads find the end of the data */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static void log_call(const char *text)
+{
+    const char *path = getenv("ORVANTA_CALL_LOG");
+    if (path == NULL)
+        return;
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ssize_t (*real_write)(int, const void *, size_t) =
+        (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+    (void)!real_write(fd, text, strlen(text));
+    close(fd);
+}
+
+unsigned int sleep(unsigned int seconds)
+{
+    char line[32];
+    snprintf(line, sizeof line, "sleep %u\n", seconds);
+    log_call(line);
+    return 0;
+}
+
+time_t time(time_t *out)
+{
+    const char *fixed = getenv("ORVANTA_FAKE_TIME");
+    time_t now;
+    if (fixed != NULL) {
+        now = (time_t)strtoll(fixed, NULL, 10);
+    } else {
+        struct timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        now = ts.tv_sec;
+    }
+    if (out != NULL)
+        *out = now;
+    return now;
+}
+
+void srand(unsigned int seed)
+{
+    char line[32];
+    snprintf(line, sizeof line, "srand %u\n", seed);
+    log_call(line);
+    void (*real)(unsigned int) = (void (*)(unsigned int))dlsym(RTLD_NEXT, "srand");
+    real(seed);
+}
+
+int rand(void)
+{
+    log_call("rand\n");
+    int (*real)(void) = (int (*)(void))dlsym(RTLD_NEXT, "rand");
+    return real();
+}
+
+static int pipe_fault(int fd, const char *fault)
+{
+    const char *wanted = getenv("ORVANTA_PIPE_FAULT");
+    return fd > 2 && wanted != NULL && strcmp(wanted, fault) == 0;
+}
+
+ssize_t read(int fd, void *buf, size_t count)
+{
+    ssize_t (*real)(int, void *, size_t) = (ssize_t(*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
+    if (pipe_fault(fd, "read-error")) {
+        errno = EIO;
+        return -1;
+    }
+    if (pipe_fault(fd, "read-end"))
+        return 0;
+    if (pipe_fault(fd, "pieces") && count > 5)
+        count = 5;
+    return real(fd, buf, count);
+}
+
+ssize_t write(int fd, const void *buf, size_t count)
+{
+    ssize_t (*real)(int, const void *, size_t) =
+        (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+    if (pipe_fault(fd, "write-error")) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, buf, count);
+}

@@ -1,0 +1,67 @@
+// The pipe round trip: the three messages come back exactly, a pipe that cannot
+// be made is reported, and a block that arrives in pieces or not at all is never
+// printed beyond what was received.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+const std::string messages = "Hello, World! \nHow do you do?\nI am a  stream\n";
+
+TEST(RoundTrip, TheMessagesComeBackInOrder)
+{
+    harness::Outcome run = harness::run({harness::bin("roundtrip")});
+    EXPECT_EQ(run.out, messages);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(RoundTrip, NoDescriptorsLeftForThePipe)
+{
+    if (harness::sanitized())
+        GTEST_SKIP() << "a sanitizer runtime needs descriptors of its own at start";
+    // With 0 to 2 open, a limit of 4 leaves one descriptor: a pipe needs two.
+    harness::Options options;
+    options.limits = {{RLIMIT_NOFILE, 4}};
+    harness::Outcome run = harness::run({harness::bin("roundtrip")}, options);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Pipe call: Too many open files\n");
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+struct Fault {
+    const char *name;
+    const char *fault;
+    std::string out;
+    std::string err;
+    int exit_code;
+};
+
+void PrintTo(const Fault &fault, std::ostream *os) { *os << fault.name; }
+
+const Fault faults[] = {
+    {"blocks_in_pieces_are_put_together", "pieces", messages, "", 0},
+    {"failed_read", "read-error", "", "Pipe read: Input/output error\n", 1},
+    {"failed_write", "write-error", "", "Pipe write: Input/output error\n", 1},
+    {"pipe_ends_inside_a_block", "read-end", "", "Pipe read: the pipe ended inside a block\n", 1},
+};
+
+class PipeFault : public testing::TestWithParam<Fault> {};
+
+TEST_P(PipeFault, IsHandled)
+{
+    const Fault &fault = GetParam();
+    harness::Options options;
+    options.env = harness::preload_fakes();
+    options.env.emplace_back("ORVANTA_PIPE_FAULT", fault.fault);
+    harness::Outcome run = harness::run({harness::bin("roundtrip")}, options);
+    EXPECT_EQ(run.out, fault.out);
+    EXPECT_EQ(run.err, fault.err);
+    EXPECT_EQ(run.exit_code, fault.exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PipeFault, testing::ValuesIn(faults),
+                         [](const testing::TestParamInfo<Fault> &info) { return std::string(info.param.name); });
+
+} // namespace
