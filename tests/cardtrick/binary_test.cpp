@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Plays, CardTrick, testing::ValuesIn(plays),
 
 TEST(CardTrickUnit, DefinesOnlyMain)
 {
-    EXPECT_EQ(harness::defined_symbols(harness::bin("binary.o")), std::vector<std::string>{"main"});
+    EXPECT_EQ(harness::defined_symbols(harness::bin("binary.o")), (std::map<std::string, char>{{"main", 'T'}}));
 }
 
 TEST(CardTrickConversation, EachCardIsVisibleBeforeItsAnswer)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 extern char **environ;
@@ -146,6 +147,8 @@ bool drain(int fd, std::string &text)
 
 std::string bin(std::string_view name) { return std::string(ORVANTA_BIN_DIR "/").append(name); }
 
+std::string support(std::string_view name) { return std::string(ORVANTA_SUPPORT_DIR "/").append(name); }
+
 std::vector<std::pair<std::string, std::string>> preload_fakes()
 {
     // A sanitizer runtime wants to come first among the libraries; the fakes are
@@ -220,21 +223,17 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     return outcome;
 }
 
-std::vector<std::string> defined_symbols(const std::string &file)
+std::map<std::string, char> defined_symbols(const std::string &file)
 {
     Outcome nm = run({"/usr/bin/nm", "-g", "--defined-only", "-P", file});
     if (nm.exit_code != 0)
         throw std::runtime_error("nm " + file + ": " + nm.err);
-    std::vector<std::string> names;
-    std::size_t at = 0;
-    while (at < nm.out.size()) {
-        std::size_t end = nm.out.find('\n', at);
-        if (end == std::string::npos)
-            end = nm.out.size();
-        names.push_back(nm.out.substr(at, nm.out.find(' ', at) - at));
-        at = end + 1;
-    }
-    return names;
+    // Lines of the form "name type value size".
+    std::map<std::string, char> symbols;
+    std::istringstream lines(nm.out);
+    for (std::string name, type, rest; lines >> name >> type && std::getline(lines, rest);)
+        symbols[name] = type[0];
+    return symbols;
 }
 
 Session::Session(const std::vector<std::string> &argv, Mode mode,

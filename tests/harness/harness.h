@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,9 @@ using namespace std::chrono_literals;
 
 // A deliverable in the build's bin folder.
 std::string bin(std::string_view name);
+
+// A program built for the tests (the score driver's test links, for one).
+std::string support(std::string_view name);
 
 // The environment that preloads the test fakes into a program (see fakes.c),
 // sanitized or not.
@@ -51,8 +55,9 @@ Outcome run(const std::vector<std::string> &argv, const Options &options = {});
 // A conversation with a running program: wait for a text, then answer. In
 // terminal mode the program's stdin, stdout and stderr are one pseudo-terminal
 // (echo off and no output translation, so the bytes read are the program's own).
-// The external symbols an object file or program defines, as nm names them.
-std::vector<std::string> defined_symbols(const std::string &file);
+// The external symbols an object file or program defines, each with its nm type
+// letter (T code, D initialised data, B zero-filled data, ...).
+std::map<std::string, char> defined_symbols(const std::string &file);
 
 class Session {
 public:

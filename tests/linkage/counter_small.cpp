@@ -1,0 +1,38 @@
+// A Counter whose whole data is one int, for the score driver. Each call is
+// logged on stderr so the test can check which calls came, and in what order.
+#include <cstdio>
+
+#include "scoreprobe.h"
+
+class Counter {
+public:
+    explicit Counter(int start);
+    void put(int score);
+    int get();
+    int increment();
+
+private:
+    int value_;
+};
+
+static_assert(sizeof(Counter) <= counter_max_size && alignof(Counter) <= counter_max_align);
+
+Counter::Counter(int start) : value_(start) { fprintf(stderr, "Counter(%d)\n", start); }
+
+void Counter::put(int score)
+{
+    fprintf(stderr, "put(%d)\n", score);
+    value_ = score;
+}
+
+int Counter::get()
+{
+    fprintf(stderr, "get()\n");
+    return value_;
+}
+
+int Counter::increment()
+{
+    fprintf(stderr, "increment()\n");
+    return ++value_;
+}
