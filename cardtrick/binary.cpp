@@ -43,5 +43,5 @@ int main()
             result += 1 << k;
     }
     printf("Your number is %d\n", result);
-    return 0;
+    return finish("binary", 0);
 }

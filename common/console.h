@@ -1,5 +1,5 @@
-// Failure lines shared by the console programs. Each goes to stderr as one line,
-// "program: what failed: why", and the program then ends with status 1.
+// How the console programs end when something went wrong: one line on stderr,
+// "program: what failed: why", and exit status 1.
 #pragma once
 
 #include <cerrno>
@@ -16,6 +16,18 @@ namespace {
     const char *why = ferror(stdin) ? strerror(errno) : unfinished;
     fprintf(stderr, "%s: reading an answer: %s\n", program, why);
     exit(1);
+}
+
+// Output that could not be written must not end as success. stdio reports a
+// failed write only through the stream's error flag, so the last buffered bytes
+// are pushed out here and the flag is checked before the program reports status.
+inline int finish(const char *program, int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "%s: write error: %s\n", program, strerror(errno));
+        return 1;
+    }
+    return status;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // array and the function that exchanges the elements through them.
 #include <cstdio>
 
+#include "console.h"
 #include "exchange.h"
 
 int buf[2] = {1, 2};
@@ -11,5 +12,5 @@ int main()
 {
     swap();
     printf("The swapped numbers are %d %d \n", buf[0], buf[1]);
-    return 0;
+    return finish("exchange", 0);
 }

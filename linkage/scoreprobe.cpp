@@ -3,6 +3,7 @@
 // Counter that keeps the contract in scoreprobe.h makes a program.
 #include <cstdio>
 
+#include "console.h"
 #include "scoreprobe.h"
 
 // The driver's view of Counter: the members it calls, and room for whatever
@@ -26,5 +27,5 @@ int main()
     printf(" Score is %d\n", counter.get());
     int score = counter.increment();
     printf(" Score is %d\n", score);
-    return 0;
+    return finish("scoreprobe", 0);
 }

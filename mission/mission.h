@@ -106,7 +106,7 @@ int play_mission(const char *program)
     }
 
     printf(" Mission Accomplished \a\a\a\a\a\a\a\a\n");
-    return 0;
+    return finish(program, 0);
 }
 
 } // namespace

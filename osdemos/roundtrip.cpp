@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "console.h"
+
 namespace {
 
 // Each message is one 16-byte block: fourteen characters, then zero fill.
@@ -50,5 +52,5 @@ int main()
         }
         puts(inbuf);
     }
-    return 0;
+    return finish("roundtrip", 0);
 }

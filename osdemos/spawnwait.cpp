@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
+
 namespace {
 
 // Guards the counter. Statically initialised: no set-up call can fail.
@@ -49,5 +51,5 @@ int main()
             pthread_join(workers[i], nullptr);
 
     printf("Final counter value: %d\n", counter);
-    return status;
+    return finish("spawnwait", status);
 }

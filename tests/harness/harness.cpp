@@ -169,17 +169,25 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         fail("pipe2");
+    int stdout_target = out[1];
+    if (!options.stdout_file.empty()) {
+        stdout_target = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (stdout_target < 0)
+            fail(options.stdout_file.c_str());
+    }
     pid_t pid = fork();
     if (pid < 0)
         fail("fork");
     if (pid == 0) {
         dup2(in[0], 0);
-        dup2(out[1], 1);
+        dup2(stdout_target, 1);
         dup2(err[1], 2);
         become(args, env, options.limits);
     }
     close(in[0]);
     close(out[1]);
+    if (stdout_target != out[1])
+        close(stdout_target);
     close(err[1]);
     for (int fd : {in[1], out[0], err[0]})
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -39,6 +39,7 @@ struct Options {
     std::string input;                                        // stdin, then end of file
     std::vector<std::pair<std::string, std::string>> env;     // added to the environment
     std::vector<std::pair<int, rlim_t>> limits;               // setrlimit(resource, soft and hard)
+    std::string stdout_file;                                  // stdout to this file instead (out stays empty)
     std::chrono::milliseconds timeout = 20s;
 };
 
