@@ -2,6 +2,7 @@
 // the C compiler driver alone makes from the delivered object unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -95,6 +96,37 @@ TEST_P(CardTrick, TheObjectUnitLinkedByTheCDriverDoesTheSame) { expect_play(link
 
 INSTANTIATE_TEST_SUITE_P(Plays, CardTrick, testing::ValuesIn(plays),
                          [](const testing::TestParamInfo<Play> &info) { return std::string(info.param.name); });
+
+// Random answer streams. Card k takes bytes 2k and 2k + 1 and is yes exactly
+// when the first is y; whatever the bytes, the trick shows one more card than it
+// has answered (up to five) and names the number only when all five are answered.
+TEST(CardTrickRandomInput, AnyAnswersNameTheNumberOfTheirFirstCharacters)
+{
+    const unsigned seed = harness::random_seed();
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 1000 && !HasFailure(); ++round) {
+        std::string input = harness::random_answers(rng);
+        SCOPED_TRACE("replay with ORVANTA_RANDOM_SEED=" + std::to_string(seed) + " (round " + std::to_string(round) +
+                     ", input \"" + harness::escaped(input) + "\")");
+        harness::Options options;
+        options.input = input;
+        harness::Outcome run = harness::run({harness::bin("binary")}, options);
+        ASSERT_FALSE(run.timed_out);
+        ASSERT_EQ(run.signal, 0);
+
+        int answered = std::min(5, static_cast<int>(input.size() + 1) / 2);
+        int number = 0;
+        for (int k = 0; k < answered; ++k)
+            number += input[2 * static_cast<std::size_t>(k)] == 'y' ? 1 << k : 0;
+        std::string shown = intro;
+        for (int k = 0; k < std::min(5, answered + 1); ++k)
+            shown += card(k);
+        bool named = answered == 5;
+        EXPECT_EQ(run.out, named ? shown + "Your number is " + std::to_string(number) + "\n" : shown);
+        EXPECT_EQ(run.err, named ? "" : ended);
+        EXPECT_EQ(run.exit_code, named ? 0 : 1);
+    }
+}
 
 TEST(CardTrickUnit, DefinesOnlyMain)
 {

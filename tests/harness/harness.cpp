@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -229,6 +230,57 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     close(out[0]);
     close(err[0]);
     return outcome;
+}
+
+FakedOutcome run_faked(const std::vector<std::string> &argv, Options options)
+{
+    char log_path[] = "/tmp/orvanta-calls-XXXXXX";
+    int fd = mkstemp(log_path);
+    if (fd < 0)
+        fail("mkstemp");
+    close(fd);
+    for (auto &setting : preload_fakes())
+        options.env.push_back(setting);
+    options.env.emplace_back("ORVANTA_CALL_LOG", log_path);
+    FakedOutcome result{run(argv, options), {}};
+    std::ifstream log(log_path);
+    result.calls.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    unlink(log_path);
+    return result;
+}
+
+unsigned random_seed()
+{
+    if (const char *fixed = getenv("ORVANTA_RANDOM_SEED"))
+        return static_cast<unsigned>(strtoul(fixed, nullptr, 10));
+    return std::random_device{}();
+}
+
+std::string random_answers(std::mt19937 &rng)
+{
+    static const char alphabet[] = {'y', 'y', 'y', 'n', 'n', 'Y', '\n', '\n', '\n', '\r', ' ', '\t', '\0', '\xff', 'e', 's'};
+    std::uniform_int_distribution<std::size_t> length(0, 40), pick(0, sizeof alphabet - 1);
+    std::string bytes(length(rng), ' ');
+    for (char &byte : bytes)
+        byte = alphabet[pick(rng)];
+    return bytes;
+}
+
+std::string escaped(std::string_view bytes)
+{
+    std::string text;
+    for (unsigned char byte : bytes) {
+        if (byte == '\n') {
+            text += "\\n";
+        } else if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            text += static_cast<char>(byte);
+        } else {
+            char code[8];
+            snprintf(code, sizeof code, "\\x%02x", byte);
+            text += code;
+        }
+    }
+    return text;
 }
 
 std::map<std::string, char> defined_symbols(const std::string &file)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +53,24 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::string> &argv, const Options &options = {});
+
+// A run with the test fakes preloaded (see fakes.c) and the calls they logged:
+// one line per sleep, srand and rand.
+struct FakedOutcome {
+    Outcome outcome;
+    std::string calls;
+};
+
+FakedOutcome run_faked(const std::vector<std::string> &argv, Options options = {});
+
+// Random answer streams for the interactive programs: y, n, Y, newlines, CR,
+// spaces, NUL and high bytes mixed, of random lengths. The seed comes from
+// ORVANTA_RANDOM_SEED when it is set, so that a failure can be replayed.
+unsigned random_seed();
+std::string random_answers(std::mt19937 &rng);
+
+// Bytes written out with C escapes, for failure messages.
+std::string escaped(std::string_view bytes);
 
 // A conversation with a running program: wait for a text, then answer. In
 // terminal mode the program's stdin, stdout and stderr are one pseudo-terminal

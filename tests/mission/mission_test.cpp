@@ -5,10 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <set>
-#include <sstream>
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -31,31 +28,15 @@ std::string ended(const std::string &program)
     return program + ": reading an answer: input ended before the mission was accomplished\n";
 }
 
-// A run with sleep, time, srand and rand replaced by the preloaded fake; returns
-// the outcome and the calls it logged.
-struct FakedRun {
-    harness::Outcome outcome;
-    std::string calls;
-};
+using harness::FakedOutcome;
 
-FakedRun run_faked(const std::string &program, const std::string &input, const char *fake_time = nullptr)
+FakedOutcome run_faked(const std::string &program, const std::string &input, const char *fake_time = nullptr)
 {
-    char log_path[] = "/tmp/orvanta-calls-XXXXXX";
-    int fd = mkstemp(log_path);
-    close(fd);
     harness::Options options;
     options.input = input;
-    options.env = harness::preload_fakes();
-    options.env.emplace_back("ORVANTA_CALL_LOG", log_path);
     if (fake_time != nullptr)
         options.env.emplace_back("ORVANTA_FAKE_TIME", fake_time);
-    FakedRun result{harness::run({harness::bin(program)}, options), {}};
-    std::ifstream log(log_path);
-    std::stringstream text;
-    text << log.rdbuf();
-    result.calls = text.str();
-    unlink(log_path);
-    return result;
+    return harness::run_faked({harness::bin(program)}, options);
 }
 
 std::string repeat(const std::string &line, int times)
@@ -112,7 +93,7 @@ class ConfirmedTakeoff : public testing::TestWithParam<Walk> {};
 TEST_P(ConfirmedTakeoff, Orvanta62PlaysTheWalkWithoutPausesOrCoins)
 {
     const Walk &walk = GetParam();
-    FakedRun run = run_faked("orvanta62", walk.input);
+    FakedOutcome run = run_faked("orvanta62", walk.input);
     ASSERT_FALSE(run.outcome.timed_out);
     EXPECT_EQ(run.outcome.out, banner + walk.texts + (walk.accomplished ? finale : ""));
     EXPECT_EQ(run.outcome.err, walk.accomplished ? "" : ended("orvanta62"));
@@ -123,7 +104,7 @@ TEST_P(ConfirmedTakeoff, Orvanta62PlaysTheWalkWithoutPausesOrCoins)
 TEST_P(ConfirmedTakeoff, Orvanta63PausesTwoSecondsAfterEachReadyCharacter)
 {
     const Walk &walk = GetParam();
-    FakedRun run = run_faked("orvanta63", walk.input);
+    FakedOutcome run = run_faked("orvanta63", walk.input);
     ASSERT_FALSE(run.outcome.timed_out);
     EXPECT_EQ(run.outcome.out, banner + walk.texts + (walk.accomplished ? finale : ""));
     EXPECT_EQ(run.outcome.err, walk.accomplished ? "" : ended("orvanta63"));
@@ -180,7 +161,7 @@ TEST_P(RandomTakeoff, Orvanta64DrawsTheSeededCoinWithoutAsking)
         SCOPED_TRACE("seed " + std::to_string(seed));
         int draws = 0;
         std::string takeoff_lines = walk.takes_off ? coin_lines(seed, draws) : "";
-        FakedRun run = run_faked("orvanta64", walk.input, std::to_string(seed).c_str());
+        FakedOutcome run = run_faked("orvanta64", walk.input, std::to_string(seed).c_str());
         ASSERT_FALSE(run.outcome.timed_out);
         EXPECT_EQ(run.outcome.out, banner + walk.before_takeoff + takeoff_lines + walk.after_takeoff +
                                        (walk.accomplished ? finale : ""));
@@ -197,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, RandomTakeoff, testing::ValuesIn(random_walks),
 TEST(RandomTakeoff, SeedsFromTheClockOnce)
 {
     auto before = static_cast<unsigned>(time(nullptr));
-    FakedRun run = run_faked("orvanta64", "y\nn\ny\n");
+    FakedOutcome run = run_faked("orvanta64", "y\nn\ny\n");
     auto after = static_cast<unsigned>(time(nullptr));
     ASSERT_EQ(run.outcome.exit_code, 0);
     unsigned seed = 0;
@@ -214,12 +195,115 @@ TEST(RandomTakeoff, TheCoinRunDependsOnTheSecond)
     std::set<std::string> takeoffs;
     for (unsigned seed = 1765890000; seed < 1765890010; ++seed) {
         int draws = 0;
-        FakedRun run = run_faked("orvanta64", "y\nn\ny\n", std::to_string(seed).c_str());
+        FakedOutcome run = run_faked("orvanta64", "y\nn\ny\n", std::to_string(seed).c_str());
         EXPECT_EQ(run.outcome.out, banner + ready + coin_lines(seed, draws) + navigate + completed + finale);
         takeoffs.insert(run.outcome.out);
     }
     EXPECT_GT(takeoffs.size(), 1U);
 }
+
+// Random answer streams: whatever the input, the game ends promptly and cleanly,
+// prints only its own texts in an order the state machine allows, succeeds
+// exactly when it prints the finale, and pauses once per character that the
+// ready question took.
+enum Text { start, ready_text, takeoff_text, navigate_text, completed_text, evade_text, attack_text, finale_text };
+
+// The texts a state may print next, after the one it printed last.
+bool may_follow(Text last, Text next, bool random_takeoff)
+{
+    switch (last) {
+    case start: return next == ready_text;
+    case ready_text: return next == ready_text || next == takeoff_text;
+    case takeoff_text: return next == navigate_text || (!random_takeoff && next == takeoff_text);
+    case navigate_text: return next == evade_text || next == completed_text;
+    case completed_text: return next == navigate_text || next == finale_text;
+    case evade_text: return next == evade_text || next == attack_text;
+    case attack_text: return next == navigate_text || next == evade_text;
+    case finale_text: return false;
+    }
+    return false;
+}
+
+// Splits the output into the game's texts, checking each step; returns the last
+// text and counts the ready prompts and the coin lines.
+Text check_texts(const std::string &out, bool random_takeoff, int &ready_prompts, int &coins)
+{
+    const std::pair<Text, std::string> texts[] = {
+        {ready_text, ready},       {navigate_text, navigate}, {completed_text, completed},
+        {evade_text, evade},       {attack_text, attack},     {finale_text, finale},
+        {takeoff_text, random_takeoff ? " Taking off \n" : takeoff},
+    };
+    Text last = start;
+    ready_prompts = coins = 0;
+    std::size_t at = banner.size();
+    EXPECT_EQ(out.substr(0, at), banner);
+    while (at < out.size()) {
+        bool found = false;
+        for (const auto &[text, words] : texts) {
+            if (out.compare(at, words.size(), words) != 0)
+                continue;
+            EXPECT_TRUE(may_follow(last, text, random_takeoff)) << "after text " << last << " came " << text;
+            at += words.size();
+            last = text;
+            ready_prompts += text == ready_text;
+            found = true;
+            break;
+        }
+        if (!found && random_takeoff && last == takeoff_text && out.compare(at, 12, " randIn is 0") == 0) {
+            at += 13;
+            ++coins;
+            found = true;
+        }
+        if (!found && random_takeoff && last == takeoff_text && out.compare(at, 13, " randIn is 1\n") == 0) {
+            at += 13;
+            ++coins;
+            last = navigate_text; // the coin of 1 is followed by the navigating texts
+            EXPECT_EQ(out.compare(at, navigate.size(), navigate), 0) << "no navigating after the coin";
+            at += navigate.size();
+            found = true;
+        }
+        if (!found) {
+            ADD_FAILURE() << "not a text of the game at byte " << at << ": " << harness::escaped(out.substr(at, 40));
+            return last;
+        }
+    }
+    return last;
+}
+
+class RandomInput : public testing::TestWithParam<const char *> {};
+
+TEST_P(RandomInput, AnyAnswersPlayByTheRules)
+{
+    const std::string program = GetParam();
+    const bool paced = program != "orvanta62";
+    const bool random_takeoff = program == "orvanta64";
+    const unsigned seed = harness::random_seed();
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 700 && !HasFailure(); ++round) {
+        std::string input = harness::random_answers(rng);
+        SCOPED_TRACE("replay with ORVANTA_RANDOM_SEED=" + std::to_string(seed) + " (round " + std::to_string(round) +
+                     ", input \"" + harness::escaped(input) + "\")");
+        FakedOutcome run = run_faked(program, input, "1765890000");
+        ASSERT_FALSE(run.outcome.timed_out);
+        ASSERT_EQ(run.outcome.signal, 0);
+
+        int ready_prompts = 0, coins = 0;
+        Text last = check_texts(run.outcome.out, random_takeoff, ready_prompts, coins);
+        bool accomplished = last == finale_text;
+        EXPECT_EQ(run.outcome.exit_code, accomplished ? 0 : 1);
+        EXPECT_EQ(run.outcome.err, accomplished ? "" : ended(program));
+
+        // The ready question takes every character up to and including the first y.
+        std::size_t first_yes = input.find('y');
+        int taken = first_yes == std::string::npos ? static_cast<int>(input.size()) : static_cast<int>(first_yes) + 1;
+        EXPECT_EQ(ready_prompts, first_yes == std::string::npos ? taken + 1 : taken);
+        std::string calls = random_takeoff ? "srand 1765890000\n" : "";
+        calls += repeat("sleep 2\n", paced ? taken : 0) + repeat("rand\n", coins);
+        EXPECT_EQ(run.calls, calls);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RandomInput, testing::Values("orvanta62", "orvanta63", "orvanta64"));
 
 // Every prompt must be readable before the game waits for its answer: the
 // conversation only answers once it has seen the question.
