@@ -36,7 +36,8 @@ int main()
         fflush(stdout);
         // Two characters per card: the answer and, normally, the newline after it.
         // A card counts as answered once its first character has arrived.
-        char answer, rest;
+        char answer;
+        char rest;
         if (scanf("%c%c", &answer, &rest) < 1)
             input_ended("binary", "input ended before every card was answered");
         if (answer == 'y')

@@ -3,8 +3,8 @@
 #pragma once
 
 extern "C" {
-extern int buf[2];  // the two numbers, owned by main.cpp
-extern int *bufp0;  // owned by swap.cpp: &buf[0], fixed when the units are linked
-extern int *bufp1;  // owned by swap.cpp: null until swap first runs
-void swap();        // exchanges buf's two elements through bufp0 and bufp1
+extern int buf[2]; // the two numbers, owned by main.cpp
+extern int *bufp0; // owned by swap.cpp: &buf[0], fixed when the units are linked
+extern int *bufp1; // owned by swap.cpp: null until swap first runs
+void swap();       // exchanges buf's two elements through bufp0 and bufp1
 }

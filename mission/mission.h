@@ -13,9 +13,9 @@
 namespace {
 
 struct launch_variant {
-    bool seeded;            // seed the generator from the clock before the banner
-    unsigned ready_pause;   // seconds to sleep after each character the ready state takes
-    bool random_takeoff;    // take off after a run of coin draws instead of asking
+    bool seeded;          // seed the generator from the clock before the banner
+    unsigned ready_pause; // seconds to sleep after each character the ready state takes
+    bool random_takeoff;  // take off after a run of coin draws instead of asking
 };
 
 // Both reads flush first, so a prompt is on the screen before the game waits for

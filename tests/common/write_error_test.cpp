@@ -16,10 +16,14 @@ void PrintTo(const Unwritable &run, std::ostream *os) { *os << run.program; }
 
 // Inputs that would finish each program with status 0 on a writable stdout.
 const Unwritable runs[] = {
-    {"orvanta62", "y\ny\nn\ny\n", false},   {"orvanta63", "y\ny\nn\ny\n", false},
-    {"orvanta64", "y\nn\ny\n", false},      {"binary", "y\nn\ny\ny\nn\n", false},
-    {"spawnwait", "", false},               {"roundtrip", "", false},
-    {"exchange", "", false},                {"scoreprobe-small", "", true},
+    {"orvanta62", "y\ny\nn\ny\n", false},
+    {"orvanta63", "y\ny\nn\ny\n", false},
+    {"orvanta64", "y\nn\ny\n", false},
+    {"binary", "y\nn\ny\ny\nn\n", false},
+    {"spawnwait", "", false},
+    {"roundtrip", "", false},
+    {"exchange", "", false},
+    {"scoreprobe-small", "", true},
 };
 
 class FullDevice : public testing::TestWithParam<Unwritable> {};

@@ -25,10 +25,7 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const char *what)
-{
-    throw std::runtime_error(std::string(what) + ": " + strerror(errno));
-}
+[[noreturn]] void fail(const char *what) { throw std::runtime_error(std::string(what) + ": " + strerror(errno)); }
 
 // The environment of the test process with the given names replaced or added,
 // built before fork so that the child only has to call execve.
@@ -203,9 +200,8 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     }
     bool out_open = true, err_open = true;
     while ((out_open || err_open) && steady::now() < deadline) {
-        pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
-                         {err_open ? err[0] : -1, POLLIN, 0},
-                         {to_child, POLLOUT, 0}};
+        pollfd fds[3] = {
+            {out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}, {to_child, POLLOUT, 0}};
         if (poll(fds, 3, remaining_ms(deadline)) < 0 && errno != EINTR)
             fail("poll");
         if (fds[0].revents != 0)
@@ -258,7 +254,8 @@ unsigned random_seed()
 
 std::string random_answers(std::mt19937 &rng)
 {
-    static const char alphabet[] = {'y', 'y', 'y', 'n', 'n', 'Y', '\n', '\n', '\n', '\r', ' ', '\t', '\0', '\xff', 'e', 's'};
+    static const char alphabet[] = {'y',  'y',  'y', 'n',  'n',  'Y',    '\n', '\n',
+                                    '\n', '\r', ' ', '\t', '\0', '\xff', 'e',  's'};
     std::uniform_int_distribution<std::size_t> length(0, 40), pick(0, sizeof alphabet - 1);
     std::string bytes(length(rng), ' ');
     for (char &byte : bytes)
@@ -378,7 +375,8 @@ bool Session::expect(std::string_view text, std::chrono::milliseconds timeout)
         }
         if (steady::now() >= deadline)
             return false;
-        if (!read_some(std::chrono::milliseconds(remaining_ms(deadline))) && output_.find(text, matched_) == std::string::npos)
+        if (!read_some(std::chrono::milliseconds(remaining_ms(deadline))) &&
+            output_.find(text, matched_) == std::string::npos)
             return false;
     }
 }

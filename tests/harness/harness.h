@@ -37,18 +37,18 @@ bool sanitized();
 bool thread_sanitized();
 
 struct Options {
-    std::string input;                                        // stdin, then end of file
-    std::vector<std::pair<std::string, std::string>> env;     // added to the environment
-    std::vector<std::pair<int, rlim_t>> limits;               // setrlimit(resource, soft and hard)
-    std::string stdout_file;                                  // stdout to this file instead (out stays empty)
+    std::string input;                                    // stdin, then end of file
+    std::vector<std::pair<std::string, std::string>> env; // added to the environment
+    std::vector<std::pair<int, rlim_t>> limits;           // setrlimit(resource, soft and hard)
+    std::string stdout_file;                              // stdout to this file instead (out stays empty)
     std::chrono::milliseconds timeout = 20s;
 };
 
 struct Outcome {
     std::string out;
     std::string err;
-    int exit_code = -1;   // when the process exited
-    int signal = 0;       // when a signal ended it
+    int exit_code = -1; // when the process exited
+    int signal = 0;     // when a signal ended it
     bool timed_out = false;
 };
 

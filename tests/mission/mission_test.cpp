@@ -61,22 +61,21 @@ struct Walk {
 
 const Walk walks[] = {
     {"yes_yes_no_yes", "y\ny\nn\ny\n", ready + takeoff + navigate + completed, true, 1},
-    {"no_at_ready_prompts_twice_more", "n\ny\ny\nn\ny\n",
-     repeat(ready, 3) + takeoff + navigate + completed, true, 3},
+    {"no_at_ready_prompts_twice_more", "n\ny\ny\nn\ny\n", repeat(ready, 3) + takeoff + navigate + completed, true, 3},
     {"upper_case_Y_is_no_everywhere", "Y\ny\nY\ny\nY\nn\ny\nY\ny\nY\ny\ny\nn\ny\n",
-     repeat(ready, 3) + repeat(takeoff, 2) + navigate + completed + navigate + repeat(evade, 2) + attack +
-         evade + attack + navigate + completed,
+     repeat(ready, 3) + repeat(takeoff, 2) + navigate + completed + navigate + repeat(evade, 2) + attack + evade +
+         attack + navigate + completed,
      true, 3},
     {"yes_at_taking_off_answers_three_questions", "y\nyes\nn\ny\n",
      ready + takeoff + navigate + completed + navigate + completed, true, 1},
-    {"combat_path", "y\ny\ny\ny\ny\nn\ny\n",
-     ready + takeoff + navigate + evade + attack + navigate + completed, true, 1},
+    {"combat_path", "y\ny\ny\ny\ny\nn\ny\n", ready + takeoff + navigate + evade + attack + navigate + completed, true,
+     1},
     {"no_in_attacking_leads_to_evading", "y\ny\ny\ny\nn\ny\ny\nn\ny\n",
      ready + takeoff + navigate + evade + attack + evade + attack + navigate + completed, true, 1},
     {"several_answers_on_one_line", "yyny", ready + takeoff + navigate + completed, true, 1},
     {"crlf_lines", "n\r\ny\r\ny\r\nn\r\ny\r\n", repeat(ready, 4) + takeoff + navigate + completed, true, 4},
-    {"nul_and_high_bytes_are_no", std::string("\0\xffy\nyny", 8),
-     repeat(ready, 3) + takeoff + navigate + completed, true, 3},
+    {"nul_and_high_bytes_are_no", std::string("\0\xffy\nyny", 8), repeat(ready, 3) + takeoff + navigate + completed,
+     true, 3},
     {"end_at_ready", "", ready, false, 0},
     {"end_after_no_at_ready", "n", repeat(ready, 2), false, 1},
     {"end_at_taking_off", "y\n", ready + takeoff, false, 1},
@@ -229,8 +228,12 @@ bool may_follow(Text last, Text next, bool random_takeoff)
 Text check_texts(const std::string &out, bool random_takeoff, int &ready_prompts, int &coins)
 {
     const std::pair<Text, std::string> texts[] = {
-        {ready_text, ready},       {navigate_text, navigate}, {completed_text, completed},
-        {evade_text, evade},       {attack_text, attack},     {finale_text, finale},
+        {ready_text, ready},
+        {navigate_text, navigate},
+        {completed_text, completed},
+        {evade_text, evade},
+        {attack_text, attack},
+        {finale_text, finale},
         {takeoff_text, random_takeoff ? " Taking off \n" : takeoff},
     };
     Text last = start;
@@ -309,11 +312,11 @@ INSTANTIATE_TEST_SUITE_P(Programs, RandomInput, testing::Values("orvanta62", "or
 // conversation only answers once it has seen the question.
 class Conversation : public testing::TestWithParam<Session::Mode> {};
 
-}  // namespace
+} // namespace
 
 namespace harness {
 void PrintTo(Session::Mode mode, std::ostream *os) { *os << (mode == Session::Mode::pipe ? "pipe" : "terminal"); }
-}  // namespace harness
+} // namespace harness
 
 namespace {
 
