@@ -1,0 +1,2 @@
+/* The floor: what starting and ending a C program costs. */
+int main(void) { return 0; }
