@@ -1,0 +1,26 @@
+# Runs cmake --install into a scratch prefix and checks that the eight programs,
+# the two object units and the Counter contract header are where the README says,
+# and that an installed program runs.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(expected)
+foreach(program orvanta62 orvanta63 orvanta64 binary spawnwait roundtrip killcount exchange)
+  list(APPEND expected bin/${program})
+endforeach()
+list(APPEND expected ${LIBDIR}/orvanta/binary.o ${LIBDIR}/orvanta/scoreprobe.o ${INCLUDEDIR}/orvanta/scoreprobe.h)
+
+file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
+execute_process(COMMAND ${PREFIX}/bin/exchange OUTPUT_VARIABLE out RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT out STREQUAL "The swapped numbers are 2 1 \n")
+  message(FATAL_ERROR "the installed exchange printed '${out}' with status ${result}")
+endif()
