@@ -206,6 +206,8 @@ TEST(RandomTakeoff, TheCoinRunDependsOnTheSecond)
 // exactly when it prints the finale, and pauses once per character that the
 // ready question took.
 enum Text { start, ready_text, takeoff_text, navigate_text, completed_text, evade_text, attack_text, finale_text };
+const char *const text_names[] = {"the banner",        "ready",   "taking off", "navigating",
+                                  "mission completed", "evading", "attacking",  "the finale"};
 
 // The texts a state may print next, after the one it printed last.
 bool may_follow(Text last, Text next, bool random_takeoff)
@@ -245,14 +247,15 @@ Text check_texts(const std::string &out, bool random_takeoff, int &ready_prompts
         for (const auto &[text, words] : texts) {
             if (out.compare(at, words.size(), words) != 0)
                 continue;
-            EXPECT_TRUE(may_follow(last, text, random_takeoff)) << "after text " << last << " came " << text;
+            EXPECT_TRUE(may_follow(last, text, random_takeoff))
+                << text_names[text] << " came after " << text_names[last];
             at += words.size();
             last = text;
             ready_prompts += text == ready_text;
             found = true;
             break;
         }
-        if (!found && random_takeoff && last == takeoff_text && out.compare(at, 12, " randIn is 0") == 0) {
+        if (!found && random_takeoff && last == takeoff_text && out.compare(at, 13, " randIn is 0\n") == 0) {
             at += 13;
             ++coins;
             found = true;
