@@ -102,12 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Plays, CardTrick, testing::ValuesIn(plays),
 // has answered (up to five) and names the number only when all five are answered.
 TEST(CardTrickRandomInput, AnyAnswersNameTheNumberOfTheirFirstCharacters)
 {
-    const unsigned seed = harness::random_seed();
-    std::mt19937 rng(seed);
+    harness::RandomAnswers answers;
     for (int round = 0; round < 1000 && !HasFailure(); ++round) {
-        std::string input = harness::random_answers(rng);
-        SCOPED_TRACE("replay with ORVANTA_RANDOM_SEED=" + std::to_string(seed) + " (round " + std::to_string(round) +
-                     ", input \"" + harness::escaped(input) + "\")");
+        std::string input = answers.next();
+        SCOPED_TRACE(answers.replay());
         harness::Options options;
         options.input = input;
         harness::Outcome run = harness::run({harness::bin("binary")}, options);

@@ -245,6 +245,8 @@ FakedOutcome run_faked(const std::vector<std::string> &argv, Options options)
     return result;
 }
 
+namespace {
+
 unsigned random_seed()
 {
     if (const char *fixed = getenv("ORVANTA_RANDOM_SEED"))
@@ -252,15 +254,26 @@ unsigned random_seed()
     return std::random_device{}();
 }
 
-std::string random_answers(std::mt19937 &rng)
+} // namespace
+
+RandomAnswers::RandomAnswers() : seed_(random_seed()), rng_(seed_) {}
+
+std::string RandomAnswers::next()
 {
     static const char alphabet[] = {'y',  'y',  'y', 'n',  'n',  'Y',    '\n', '\n',
                                     '\n', '\r', ' ', '\t', '\0', '\xff', 'e',  's'};
     std::uniform_int_distribution<std::size_t> length(0, 40), pick(0, sizeof alphabet - 1);
-    std::string bytes(length(rng), ' ');
-    for (char &byte : bytes)
-        byte = alphabet[pick(rng)];
-    return bytes;
+    last_.assign(length(rng_), ' ');
+    for (char &byte : last_)
+        byte = alphabet[pick(rng_)];
+    ++round_;
+    return last_;
+}
+
+std::string RandomAnswers::replay() const
+{
+    return "replay with ORVANTA_RANDOM_SEED=" + std::to_string(seed_) + " (round " + std::to_string(round_) +
+           ", input \"" + escaped(last_) + "\")";
 }
 
 std::string escaped(std::string_view bytes)

@@ -66,8 +66,19 @@ FakedOutcome run_faked(const std::vector<std::string> &argv, Options options = {
 // Random answer streams for the interactive programs: y, n, Y, newlines, CR,
 // spaces, NUL and high bytes mixed, of random lengths. The seed comes from
 // ORVANTA_RANDOM_SEED when it is set, so that a failure can be replayed.
-unsigned random_seed();
-std::string random_answers(std::mt19937 &rng);
+class RandomAnswers {
+public:
+    RandomAnswers();
+    std::string next();
+    // How to replay the stream up to the answers last returned.
+    std::string replay() const;
+
+private:
+    unsigned seed_;
+    std::mt19937 rng_;
+    int round_ = -1;
+    std::string last_;
+};
 
 // Bytes written out with C escapes, for failure messages.
 std::string escaped(std::string_view bytes);

@@ -283,12 +283,10 @@ TEST_P(RandomInput, AnyAnswersPlayByTheRules)
     const std::string program = GetParam();
     const bool paced = program != "orvanta62";
     const bool random_takeoff = program == "orvanta64";
-    const unsigned seed = harness::random_seed();
-    std::mt19937 rng(seed);
+    harness::RandomAnswers answers;
     for (int round = 0; round < 700 && !HasFailure(); ++round) {
-        std::string input = harness::random_answers(rng);
-        SCOPED_TRACE("replay with ORVANTA_RANDOM_SEED=" + std::to_string(seed) + " (round " + std::to_string(round) +
-                     ", input \"" + harness::escaped(input) + "\")");
+        std::string input = answers.next();
+        SCOPED_TRACE(answers.replay());
         FakedOutcome run = run_faked(program, input, "1765890000");
         ASSERT_FALSE(run.outcome.timed_out);
         ASSERT_EQ(run.outcome.signal, 0);
