@@ -54,21 +54,28 @@ class CardTrick : public testing::TestWithParam<Play> {
 public:
     // The object unit linked by the C compiler driver, with no C++ runtime.
     static std::string linked_by_cc;
+    static harness::ScratchDir *scratch;
 
     static void SetUpTestSuite()
     {
-        char dir[] = "/tmp/orvanta-binary-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        linked_by_cc = std::string(dir) + "/binary";
+        scratch = new harness::ScratchDir;
+        linked_by_cc = scratch->path() + "/binary";
         std::vector<std::string> link = {ORVANTA_C_COMPILER, harness::bin("binary.o"), "-o", linked_by_cc};
         if (std::string flags = ORVANTA_SANITIZE_FLAGS; !flags.empty())
             link.push_back(flags);
         harness::Outcome cc = harness::run(link);
         ASSERT_EQ(cc.exit_code, 0) << cc.err;
     }
+
+    static void TearDownTestSuite()
+    {
+        delete scratch;
+        scratch = nullptr;
+    }
 };
 
 std::string CardTrick::linked_by_cc;
+harness::ScratchDir *CardTrick::scratch = nullptr;
 
 void expect_play(const std::string &program, const Play &play)
 {

@@ -3,11 +3,20 @@
    logged, so a test can count the pauses and replay the coin without waiting or
    luck; and reads and writes on descriptors above stderr (a pipe of the
    program's own) can be made to come in pieces or fail.
-     ORVANTA_CALL_LOG     file that gets one line per call: "sleep 2", "srand 7", "rand"
+     ORVANTA_CALL_LOG     file that gets one line per call: "sleep 2", "srand 7", "rand",
+                          and one per fault made: "read 16 cut to 5", "read failed",
+                          "read ended", "write failed"
      ORVANTA_FAKE_TIME    seconds that time() returns
      ORVANTA_PIPE_FAULT   "pieces": reads return at most 5 bytes;
                           "read-error", "write-error": those calls fail with EIO;
-                          "read-end": reads find the end of the data */
+                          "read-end": reads find the end of the data
+   A fault that is logged is a fault that fired: a test checks the log so that it
+   cannot pass because its fault never reached the program.
+
+   Fortified builds call __read_chk where the source says read, so both names
+   are caught. This file defines read itself, which a fortified header would
+   define inline first, so it is never fortified. */
+#undef _FORTIFY_SOURCE
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -77,24 +86,54 @@ static int pipe_fault(int fd, const char *fault)
     return fd > 2 && wanted != NULL && strcmp(wanted, fault) == 0;
 }
 
+/* The faults of a read; returns 1 with the result in *result when the call must
+   not reach the system, and shortens *count for pieces. */
+static int read_fault(int fd, size_t *count, ssize_t *result)
+{
+    if (pipe_fault(fd, "read-error")) {
+        log_call("read failed\n");
+        errno = EIO;
+        *result = -1;
+        return 1;
+    }
+    if (pipe_fault(fd, "read-end")) {
+        log_call("read ended\n");
+        *result = 0;
+        return 1;
+    }
+    if (pipe_fault(fd, "pieces") && *count > 5) {
+        char line[48];
+        snprintf(line, sizeof line, "read %zu cut to 5\n", *count);
+        log_call(line);
+        *count = 5;
+    }
+    return 0;
+}
+
 ssize_t read(int fd, void *buf, size_t count)
 {
+    ssize_t result;
+    if (read_fault(fd, &count, &result))
+        return result;
     ssize_t (*real)(int, void *, size_t) = (ssize_t(*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
-    if (pipe_fault(fd, "read-error")) {
-        errno = EIO;
-        return -1;
-    }
-    if (pipe_fault(fd, "read-end"))
-        return 0;
-    if (pipe_fault(fd, "pieces") && count > 5)
-        count = 5;
     return real(fd, buf, count);
+}
+
+ssize_t __read_chk(int fd, void *buf, size_t count, size_t room)
+{
+    ssize_t result;
+    if (read_fault(fd, &count, &result))
+        return result;
+    ssize_t (*real)(int, void *, size_t, size_t) =
+        (ssize_t(*)(int, void *, size_t, size_t))dlsym(RTLD_NEXT, "__read_chk");
+    return real(fd, buf, count, room);
 }
 
 ssize_t write(int fd, const void *buf, size_t count)
 {
     ssize_t (*real)(int, const void *, size_t) = (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
     if (pipe_fault(fd, "write-error")) {
+        log_call("write failed\n");
         errno = EIO;
         return -1;
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -141,6 +142,13 @@ bool drain(int fd, std::string &text)
     }
 }
 
+// A name for mkstemp or mkdtemp in the temporary folder the user chose.
+std::string temp_name(const char *pattern)
+{
+    const char *dir = getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/" + pattern;
+}
+
 } // namespace
 
 std::string bin(std::string_view name) { return std::string(ORVANTA_BIN_DIR "/").append(name); }
@@ -230,8 +238,8 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
 
 FakedOutcome run_faked(const std::vector<std::string> &argv, Options options)
 {
-    char log_path[] = "/tmp/orvanta-calls-XXXXXX";
-    int fd = mkstemp(log_path);
+    std::string log_path = temp_name("orvanta-calls-XXXXXX");
+    int fd = mkstemp(log_path.data());
     if (fd < 0)
         fail("mkstemp");
     close(fd);
@@ -241,8 +249,20 @@ FakedOutcome run_faked(const std::vector<std::string> &argv, Options options)
     FakedOutcome result{run(argv, options), {}};
     std::ifstream log(log_path);
     result.calls.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
-    unlink(log_path);
+    unlink(log_path.c_str());
     return result;
+}
+
+ScratchDir::ScratchDir() : path_(temp_name("orvanta-XXXXXX"))
+{
+    if (mkdtemp(path_.data()) == nullptr)
+        fail("mkdtemp");
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 namespace {

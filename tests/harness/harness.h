@@ -80,6 +80,20 @@ private:
     std::string last_;
 };
 
+// A folder of its own in $TMPDIR (or /tmp), removed with everything in it when
+// the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // Bytes written out with C escapes, for failure messages.
 std::string escaped(std::string_view bytes);
 

@@ -30,21 +30,29 @@ TEST(RoundTrip, NoDescriptorsLeftForThePipe)
     EXPECT_EQ(run.exit_code, 1);
 }
 
+// Each fault names the calls the fakes logged when they made it, so that a test
+// whose fault never reached the program fails.
 struct Fault {
     const char *name;
     const char *fault;
     std::string out;
     std::string err;
     int exit_code;
+    std::string fired;
 };
 
 void PrintTo(const Fault &fault, std::ostream *os) { *os << fault.name; }
 
+// Reads of a 16-byte block cut to 5 bytes at a time: 16, 11 and 6 are cut, the
+// last byte comes whole.
+const std::string block_in_pieces = "read 16 cut to 5\nread 11 cut to 5\nread 6 cut to 5\n";
+
 const Fault faults[] = {
-    {"blocks_in_pieces_are_put_together", "pieces", messages, "", 0},
-    {"failed_read", "read-error", "", "Pipe read: Input/output error\n", 1},
-    {"failed_write", "write-error", "", "Pipe write: Input/output error\n", 1},
-    {"pipe_ends_inside_a_block", "read-end", "", "Pipe read: the pipe ended inside a block\n", 1},
+    {"blocks_in_pieces_are_put_together", "pieces", messages, "", 0,
+     block_in_pieces + block_in_pieces + block_in_pieces},
+    {"failed_read", "read-error", "", "Pipe read: Input/output error\n", 1, "read failed\n"},
+    {"failed_write", "write-error", "", "Pipe write: Input/output error\n", 1, "write failed\n"},
+    {"pipe_ends_inside_a_block", "read-end", "", "Pipe read: the pipe ended inside a block\n", 1, "read ended\n"},
 };
 
 class PipeFault : public testing::TestWithParam<Fault> {};
@@ -53,12 +61,12 @@ TEST_P(PipeFault, IsHandled)
 {
     const Fault &fault = GetParam();
     harness::Options options;
-    options.env = harness::preload_fakes();
     options.env.emplace_back("ORVANTA_PIPE_FAULT", fault.fault);
-    harness::Outcome run = harness::run({harness::bin("roundtrip")}, options);
-    EXPECT_EQ(run.out, fault.out);
-    EXPECT_EQ(run.err, fault.err);
-    EXPECT_EQ(run.exit_code, fault.exit_code);
+    harness::FakedOutcome run = harness::run_faked({harness::bin("roundtrip")}, options);
+    EXPECT_EQ(run.calls, fault.fired);
+    EXPECT_EQ(run.outcome.out, fault.out);
+    EXPECT_EQ(run.outcome.err, fault.err);
+    EXPECT_EQ(run.outcome.exit_code, fault.exit_code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PipeFault, testing::ValuesIn(faults),

@@ -2,7 +2,7 @@
 // ten raised; and when the platform refuses workers, an honest count and status.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "harness.h"
@@ -18,7 +18,23 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
-const std::regex announcement("Thread number -?[0-9]+");
+// The text after prefix, when line starts with it and the rest is a decimal
+// number (with a sign when signed is true); empty otherwise.
+std::string number_after(const std::string &line, const std::string &prefix, bool is_signed = false)
+{
+    if (!line.starts_with(prefix))
+        return "";
+    std::string number = line.substr(prefix.size());
+    std::size_t digits = is_signed && number.starts_with('-') ? 1 : 0;
+    if (digits == number.size())
+        return "";
+    for (std::size_t i = digits; i < number.size(); ++i)
+        if (!isdigit(static_cast<unsigned char>(number[i])))
+            return "";
+    return number;
+}
+
+bool is_announcement(const std::string &line) { return !number_after(line, "Thread number ", true).empty(); }
 
 TEST(SpawnWait, TenWorkersThenTheFinalCountLast)
 {
@@ -28,11 +44,11 @@ TEST(SpawnWait, TenWorkersThenTheFinalCountLast)
         ASSERT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.err, "");
-        ASSERT_EQ(run.out.back(), '\n');
+        ASSERT_TRUE(run.out.ends_with('\n')) << run.out;
         std::vector<std::string> lines = lines_of(run.out);
         ASSERT_EQ(lines.size(), 11U) << run.out;
         for (std::size_t i = 0; i < 10; ++i)
-            EXPECT_TRUE(std::regex_match(lines[i], announcement)) << lines[i];
+            EXPECT_TRUE(is_announcement(lines[i])) << lines[i];
         EXPECT_EQ(lines[10], "Final counter value: 10");
     }
 }
@@ -51,15 +67,18 @@ TEST(SpawnWait, RefusedWorkersAreReportedAndNotJoined)
     std::vector<std::string> refusals = lines_of(run.err);
     ASSERT_GE(refusals.size(), 1U);
     ASSERT_LE(refusals.size(), 10U);
-    const std::regex refusal("spawnwait: creating worker ([0-9]+): Resource temporarily unavailable");
-    for (const std::string &line : refusals)
-        EXPECT_TRUE(std::regex_match(line, refusal)) << line;
+    const std::string reason = ": Resource temporarily unavailable";
+    for (const std::string &line : refusals) {
+        EXPECT_TRUE(line.ends_with(reason)) << line;
+        EXPECT_NE(number_after(line.substr(0, line.size() - reason.size()), "spawnwait: creating worker "), "")
+            << line;
+    }
 
     std::vector<std::string> lines = lines_of(run.out);
     std::size_t ran = 10 - refusals.size();
     ASSERT_EQ(lines.size(), ran + 1) << run.out;
     for (std::size_t i = 0; i < ran; ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], announcement)) << lines[i];
+        EXPECT_TRUE(is_announcement(lines[i])) << lines[i];
     EXPECT_EQ(lines[ran], "Final counter value: " + std::to_string(ran));
 }
 
