@@ -133,10 +133,31 @@ TEST(CardTrickRandomInput, AnyAnswersNameTheNumberOfTheirFirstCharacters)
     }
 }
 
-TEST(CardTrickUnit, DefinesOnlyMain)
+TEST(CardTrickUnit, IsMachineCodeDefiningOnlyMain)
 {
+    EXPECT_EQ(harness::bytecode_sections(harness::bin("binary.o")), "");
     EXPECT_EQ(harness::defined_symbols(harness::bin("binary.o")), (std::map<std::string, char>{{"main", 'T'}}));
 }
+
+// Whoever links the unit may use another compiler than the one that built it,
+// and no flags at all.
+class CardTrickDriver : public testing::TestWithParam<const char *> {};
+
+TEST_P(CardTrickDriver, LinksTheUnitIntoTheTrick)
+{
+    if (harness::sanitized())
+        GTEST_SKIP() << "a sanitized unit needs the runtime of the compiler that built it";
+    std::string driver = harness::find_program(GetParam());
+    if (driver.empty())
+        GTEST_SKIP() << GetParam() << " is not installed";
+    harness::ScratchDir dir;
+    harness::Outcome link = harness::run({driver, harness::bin("binary.o"), "-o", dir.path() + "/binary"});
+    ASSERT_EQ(link.exit_code, 0) << link.err;
+    expect_play(dir.path() + "/binary", plays[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CardTrickDriver, testing::Values("cc", "clang"),
+                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 TEST(CardTrickConversation, EachCardIsVisibleBeforeItsAnswer)
 {

@@ -155,6 +155,41 @@ std::string bin(std::string_view name) { return std::string(ORVANTA_BIN_DIR "/")
 
 std::string support(std::string_view name) { return std::string(ORVANTA_SUPPORT_DIR "/").append(name); }
 
+std::string source(std::string_view path) { return std::string(ORVANTA_SOURCE_DIR "/").append(path); }
+
+std::string find_program(std::string_view name)
+{
+    const char *path = getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + std::string(name);
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+std::string bytecode_sections(const std::string &file)
+{
+    Outcome readelf = run({find_program("readelf"), "-S", "-W", file});
+    if (readelf.exit_code != 0)
+        return "not ELF";
+    // Section lines read "[ n] name type ...".
+    std::string found;
+    std::istringstream lines(readelf.out);
+    for (std::string line; std::getline(lines, line);) {
+        auto close = line.find(']');
+        if (line.find('[') == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 1));
+        std::string name;
+        fields >> name;
+        if (name.starts_with(".gnu.lto_") || name == ".llvmbc" || name == ".llvm.lto")
+            found += name + "\n";
+    }
+    return found;
+}
+
 std::vector<std::pair<std::string, std::string>> preload_fakes()
 {
     // A sanitizer runtime wants to come first among the libraries; the fakes are
@@ -315,7 +350,7 @@ std::string escaped(std::string_view bytes)
 
 std::map<std::string, char> defined_symbols(const std::string &file)
 {
-    Outcome nm = run({"/usr/bin/nm", "-g", "--defined-only", "-P", file});
+    Outcome nm = run({find_program("nm"), "-g", "--defined-only", "-P", file});
     if (nm.exit_code != 0)
         throw std::runtime_error("nm " + file + ": " + nm.err);
     // Lines of the form "name type value size".

@@ -24,6 +24,17 @@ std::string bin(std::string_view name);
 // A program built for the tests (the score driver's test links, for one).
 std::string support(std::string_view name);
 
+// A file of the project's sources.
+std::string source(std::string_view path);
+
+// The full path of a program found on PATH, or empty when it is not there.
+std::string find_program(std::string_view name);
+
+// The sections of an object file that hold compiler bytecode for link-time
+// optimisation instead of machine code, one name per line; "not ELF" when the
+// file is not an ELF object at all (as LLVM bitcode is not).
+std::string bytecode_sections(const std::string &file);
+
 // The environment that preloads the test fakes into a program (see fakes.c),
 // sanitized or not.
 std::vector<std::pair<std::string, std::string>> preload_fakes();
