@@ -58,9 +58,9 @@ TEST_P(ScoreProbeDriver, LinksTheUnitWithACounterOfItsOwn)
     if (c.empty() || cxx.empty())
         GTEST_SKIP() << GetParam().c << " or " << GetParam().cxx << " is not installed";
     harness::ScratchDir dir;
-    harness::Outcome compile = harness::run({cxx, "-std=c++20", "-I" + harness::source("linkage"), "-c",
-                                             harness::source("tests/linkage/counter_small.cpp"), "-o",
-                                             dir.path() + "/counter.o"});
+    harness::Outcome compile =
+        harness::run({cxx, "-std=c++20", "-I" + harness::source("linkage"), "-c",
+                      harness::source("tests/linkage/counter_small.cpp"), "-o", dir.path() + "/counter.o"});
     ASSERT_EQ(compile.exit_code, 0) << compile.err;
     harness::Outcome link =
         harness::run({c, harness::bin("scoreprobe.o"), dir.path() + "/counter.o", "-o", dir.path() + "/probe"});

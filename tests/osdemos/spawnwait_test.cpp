@@ -70,8 +70,7 @@ TEST(SpawnWait, RefusedWorkersAreReportedAndNotJoined)
     const std::string reason = ": Resource temporarily unavailable";
     for (const std::string &line : refusals) {
         EXPECT_TRUE(line.ends_with(reason)) << line;
-        EXPECT_NE(number_after(line.substr(0, line.size() - reason.size()), "spawnwait: creating worker "), "")
-            << line;
+        EXPECT_NE(number_after(line.substr(0, line.size() - reason.size()), "spawnwait: creating worker "), "") << line;
     }
 
     std::vector<std::string> lines = lines_of(run.out);
