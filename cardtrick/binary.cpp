@@ -21,6 +21,9 @@ const int cards[5][16] = {
 
 int main()
 {
+    // The trick deals from a copy of the cards made at start: the table itself
+    // stays read-only data that no run can change. (The copy is also why the
+    // object unit asks the C library for memcpy when it is linked.)
     int deck[5][16];
     memcpy(deck, cards, sizeof deck);
     int result = 0;
@@ -32,8 +35,9 @@ int main()
         putchar('\n');
         puts(" Is your number in this list");
 
-        // The card must be on the screen before the trick waits for its answer.
-        fflush(stdout);
+        // The card must be on the screen before the trick waits for its answer, and
+        // a card that cannot be shown cannot be answered.
+        check_output("binary");
         // Two characters per card: the answer and, normally, the newline after it.
         // A card counts as answered once its first character has arrived.
         char answer;

@@ -19,11 +19,13 @@ struct launch_variant {
 };
 
 // Both reads flush first, so a prompt is on the screen before the game waits for
-// its answer even when stdout is a pipe or a file. Without an answer the game
-// cannot go on, so running out of input ends it there.
-inline char read_answer(const char *program, const char *format)
+// its answer even when stdout is a pipe or a file; a prompt that cannot be
+// written ends the game there, or endless answers would keep it fighting into
+// nothing for ever. Without an answer the game cannot go on, so running out of
+// input ends it there too.
+char read_answer(const char *program, const char *format)
 {
-    fflush(stdout);
+    check_output(program);
     char answer;
     if (scanf(format, &answer) != 1)
         input_ended(program, "input ended before the mission was accomplished");
@@ -32,10 +34,10 @@ inline char read_answer(const char *program, const char *format)
 
 // Takes the next byte, whatever it is: a newline left by the last answer is an
 // answer too.
-inline char raw_read(const char *program) { return read_answer(program, "%c"); }
+char raw_read(const char *program) { return read_answer(program, "%c"); }
 
 // Skips white space, then takes the next byte.
-inline char token_read(const char *program) { return read_answer(program, " %c"); }
+char token_read(const char *program) { return read_answer(program, " %c"); }
 
 template <launch_variant variant>
 int play_mission(const char *program)

@@ -159,9 +159,11 @@ TEST_P(CardTrickDriver, LinksTheUnitIntoTheTrick)
 INSTANTIATE_TEST_SUITE_P(Drivers, CardTrickDriver, testing::Values("cc", "clang"),
                          [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
-TEST(CardTrickConversation, EachCardIsVisibleBeforeItsAnswer)
+class CardTrickConversation : public testing::TestWithParam<harness::Session::Mode> {};
+
+TEST_P(CardTrickConversation, EachCardIsVisibleBeforeItsAnswer)
 {
-    harness::Session trick({harness::bin("binary")}, harness::Session::Mode::terminal);
+    harness::Session trick({harness::bin("binary")}, GetParam());
     std::string answers = "ynyyn";
     for (int k = 0; k < 5; ++k) {
         ASSERT_TRUE(trick.expect(card(k))) << trick.output();
@@ -170,5 +172,11 @@ TEST(CardTrickConversation, EachCardIsVisibleBeforeItsAnswer)
     ASSERT_TRUE(trick.expect("Your number is 13\n")) << trick.output();
     EXPECT_EQ(trick.finish().exit_code, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Through, CardTrickConversation,
+                         testing::Values(harness::Session::Mode::pipe, harness::Session::Mode::terminal),
+                         [](const testing::TestParamInfo<harness::Session::Mode> &info) {
+                             return info.param == harness::Session::Mode::pipe ? "pipe" : "terminal";
+                         });
 
 } // namespace

@@ -10,6 +10,11 @@
      ORVANTA_PIPE_FAULT   "pieces": reads return at most 5 bytes;
                           "read-error", "write-error": those calls fail with EIO;
                           "read-end": reads find the end of the data
+     ORVANTA_REFUSE_THREAD N: the Nth pthread_create fails with EAGAIN and leaves
+                          garbage in the handle, as POSIX allows ("pthread_create 4
+                          refused")
+     ORVANTA_LINE_BUFFERED  stdout is line-buffered from the start, as on a terminal,
+                          whatever it is ("stdout line-buffered")
    A fault that is logged is a fault that fired: a test checks the log so that it
    cannot pass because its fault never reached the program.
 
@@ -21,6 +26,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -138,4 +144,29 @@ ssize_t write(int fd, const void *buf, size_t count)
         return -1;
     }
     return real(fd, buf, count);
+}
+
+int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg)
+{
+    static int calls = 0;
+    const char *refused = getenv("ORVANTA_REFUSE_THREAD");
+    int call = __atomic_add_fetch(&calls, 1, __ATOMIC_RELAXED);
+    if (refused != NULL && atoi(refused) == call) {
+        char line[48];
+        snprintf(line, sizeof line, "pthread_create %d refused\n", call);
+        log_call(line);
+        memset(thread, 0xa5, sizeof *thread);
+        return EAGAIN;
+    }
+    int (*real)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *) =
+        (int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *))dlsym(RTLD_NEXT, "pthread_create");
+    return real(thread, attr, start, arg);
+}
+
+__attribute__((constructor)) static void line_buffer_stdout(void)
+{
+    if (getenv("ORVANTA_LINE_BUFFERED") == NULL)
+        return;
+    setvbuf(stdout, NULL, _IOLBF, BUFSIZ);
+    log_call("stdout line-buffered\n");
 }

@@ -67,12 +67,14 @@ struct Arguments {
 
 // In the child, after fork: only async-signal-safe calls until execve.
 [[noreturn]] void become(const Arguments &args, const Environment &env,
-                         const std::vector<std::pair<int, rlim_t>> &limits)
+                         const std::vector<std::pair<int, rlim_t>> &limits, bool sigpipe_ignored)
 {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
         sigaction(sig, &dfl, nullptr);
+    if (sigpipe_ignored)
+        signal(SIGPIPE, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -210,52 +212,77 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         fail("pipe2");
+    int stdin_source = in[0];
+    if (!options.stdin_file.empty()) {
+        stdin_source = open(options.stdin_file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (stdin_source < 0)
+            fail(options.stdin_file.c_str());
+    }
     int stdout_target = out[1];
     if (!options.stdout_file.empty()) {
         stdout_target = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (stdout_target < 0)
             fail(options.stdout_file.c_str());
     }
+    if (options.stdout_unread) {
+        // Closed before the fork, so no process holds a reader when the program writes.
+        close(out[0]);
+        out[0] = -1;
+    }
     pid_t pid = fork();
     if (pid < 0)
         fail("fork");
     if (pid == 0) {
-        dup2(in[0], 0);
+        dup2(stdin_source, 0);
         dup2(stdout_target, 1);
         dup2(err[1], 2);
-        become(args, env, options.limits);
+        if (options.stdin_closed)
+            close(0);
+        if (options.stdout_closed)
+            close(1);
+        become(args, env, options.limits, options.stdout_unread);
     }
     close(in[0]);
+    if (stdin_source != in[0])
+        close(stdin_source);
     close(out[1]);
     if (stdout_target != out[1])
         close(stdout_target);
     close(err[1]);
     for (int fd : {in[1], out[0], err[0]})
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        if (fd >= 0)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     Outcome outcome;
     auto deadline = steady::now() + options.timeout;
     std::size_t written = 0;
     int to_child = in[1];
-    if (options.input.empty()) {
+    bool reads_input = options.stdin_file.empty() && !options.stdin_closed;
+    bool held_open = options.after_input == Options::AfterInput::held_open;
+    if (!reads_input || (options.input.empty() && !held_open)) {
         close(to_child);
         to_child = -1;
     }
-    bool out_open = true, err_open = true;
+    bool out_open = out[0] >= 0, err_open = true;
     while ((out_open || err_open) && steady::now() < deadline) {
-        pollfd fds[3] = {
-            {out_open ? out[0] : -1, POLLIN, 0}, {err_open ? err[0] : -1, POLLIN, 0}, {to_child, POLLOUT, 0}};
+        bool sending = to_child >= 0 && written < options.input.size();
+        pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
+                         {err_open ? err[0] : -1, POLLIN, 0},
+                         {sending ? to_child : -1, POLLOUT, 0}};
         if (poll(fds, 3, remaining_ms(deadline)) < 0 && errno != EINTR)
             fail("poll");
         if (fds[0].revents != 0)
             out_open = drain(out[0], outcome.out);
         if (fds[1].revents != 0)
             err_open = drain(err[0], outcome.err);
-        if (to_child >= 0 && fds[2].revents != 0) {
+        if (sending && fds[2].revents != 0) {
             ssize_t put = write(to_child, options.input.data() + written, options.input.size() - written);
             if (put > 0)
                 written += static_cast<std::size_t>(put);
-            if ((put < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size()) {
+            if (written == options.input.size() && options.after_input == Options::AfterInput::again)
+                written = 0;
+            bool done = written == options.input.size() && !held_open;
+            if ((put < 0 && errno != EAGAIN && errno != EINTR) || done) {
                 close(to_child);
                 to_child = -1;
             }
@@ -264,9 +291,11 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     if (to_child >= 0)
         close(to_child);
     reap(pid, deadline, outcome);
-    drain(out[0], outcome.out);
+    if (out[0] >= 0) {
+        drain(out[0], outcome.out);
+        close(out[0]);
+    }
     drain(err[0], outcome.err);
-    close(out[0]);
     close(err[0]);
     return outcome;
 }
@@ -362,21 +391,23 @@ std::map<std::string, char> defined_symbols(const std::string &file)
 }
 
 Session::Session(const std::vector<std::string> &argv, Mode mode,
-                 const std::vector<std::pair<std::string, std::string>> &env)
+                 const std::vector<std::pair<std::string, std::string>> &env, bool sigpipe_ignored)
 {
     ignore_sigpipe();
     Arguments args(argv);
     Environment environment(env);
 
-    int child_in = -1, child_out = -1;
+    int child_in = -1, child_out = -1, child_err = -1;
     if (mode == Mode::pipe) {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+        int in[2], out[2], err[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
             fail("pipe2");
         child_in = in[0];
         child_out = out[1];
+        child_err = err[1];
         input_ = in[1];
         output_fd_ = out[0];
+        errors_fd_ = err[0];
     } else {
         int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
@@ -389,7 +420,7 @@ Session::Session(const std::vector<std::string> &argv, Mode mode,
         mode_bits.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         mode_bits.c_oflag &= ~static_cast<tcflag_t>(OPOST);
         tcsetattr(slave, TCSANOW, &mode_bits);
-        child_in = child_out = slave;
+        child_in = child_out = child_err = slave;
         input_ = output_fd_ = master;
     }
 
@@ -403,13 +434,17 @@ Session::Session(const std::vector<std::string> &argv, Mode mode,
         }
         dup2(child_in, 0);
         dup2(child_out, 1);
-        dup2(child_out, 2);
-        become(args, environment, {});
+        dup2(child_err, 2);
+        become(args, environment, {}, sigpipe_ignored);
     }
     close(child_in);
-    if (child_out != child_in)
+    if (child_out != child_in) {
         close(child_out);
-    fcntl(output_fd_, F_SETFL, fcntl(output_fd_, F_GETFL) | O_NONBLOCK);
+        close(child_err);
+    }
+    for (int fd : {output_fd_, errors_fd_})
+        if (fd >= 0)
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 Session::~Session()
@@ -422,14 +457,26 @@ Session::~Session()
         close(input_);
     if (output_fd_ >= 0)
         close(output_fd_);
+    if (errors_fd_ >= 0)
+        close(errors_fd_);
 }
 
+// Reads what stdout and stderr have within the wait; false once stdout is at
+// its end (or closed by close_output).
 bool Session::read_some(std::chrono::milliseconds wait)
 {
-    pollfd fd{output_fd_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0)
-        return true;
-    return drain(output_fd_, output_);
+    pollfd fds[2] = {{output_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
+    if (output_fd_ < 0 && errors_fd_ < 0)
+        return false;
+    if (poll(fds, 2, static_cast<int>(wait.count())) <= 0)
+        return output_fd_ >= 0;
+    if (fds[1].revents != 0 && !drain(errors_fd_, errors_)) {
+        close(errors_fd_);
+        errors_fd_ = -1;
+    }
+    if (output_fd_ < 0)
+        return false;
+    return fds[0].revents == 0 || drain(output_fd_, output_);
 }
 
 bool Session::expect(std::string_view text, std::chrono::milliseconds timeout)
@@ -471,6 +518,13 @@ void Session::close_input()
     }
 }
 
+void Session::close_output()
+{
+    if (output_fd_ >= 0 && output_fd_ != input_)
+        close(output_fd_);
+    output_fd_ = -1;
+}
+
 void Session::signal(int sig) { kill(pid_, sig); }
 
 Outcome Session::finish(std::chrono::milliseconds timeout)
@@ -482,8 +536,12 @@ Outcome Session::finish(std::chrono::milliseconds timeout)
     Outcome outcome;
     reap(pid_, deadline, outcome);
     reaped_ = true;
-    drain(output_fd_, output_);
+    if (output_fd_ >= 0)
+        drain(output_fd_, output_);
+    if (errors_fd_ >= 0)
+        drain(errors_fd_, errors_);
     outcome.out = output_;
+    outcome.err = errors_;
     return outcome;
 }
 

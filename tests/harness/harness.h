@@ -48,10 +48,19 @@ bool sanitized();
 bool thread_sanitized();
 
 struct Options {
-    std::string input;                                    // stdin, then end of file
+    std::string input; // stdin, then end of file (but see after_input)
+    enum class AfterInput {
+        end,      // stdin ends
+        again,    // the input is sent again and again, for as long as the program reads
+        held_open // stdin stays open with nothing more on it
+    } after_input = AfterInput::end;
+    std::string stdin_file;                               // stdin from this file (a directory, say) instead
+    bool stdin_closed = false;                            // no stdin at all: descriptor 0 is closed
     std::vector<std::pair<std::string, std::string>> env; // added to the environment
     std::vector<std::pair<int, rlim_t>> limits;           // setrlimit(resource, soft and hard)
     std::string stdout_file;                              // stdout to this file instead (out stays empty)
+    bool stdout_closed = false;                           // no stdout at all: descriptor 1 is closed
+    bool stdout_unread = false; // stdout a pipe whose reader is gone, SIGPIPE ignored: writes fail with EPIPE
     std::chrono::milliseconds timeout = 20s;
 };
 
@@ -108,19 +117,20 @@ private:
 // Bytes written out with C escapes, for failure messages.
 std::string escaped(std::string_view bytes);
 
-// A conversation with a running program: wait for a text, then answer. In
-// terminal mode the program's stdin, stdout and stderr are one pseudo-terminal
-// (echo off and no output translation, so the bytes read are the program's own).
 // The external symbols an object file or program defines, each with its nm type
 // letter (T code, D initialised data, B zero-filled data, ...).
 std::map<std::string, char> defined_symbols(const std::string &file);
 
+// A conversation with a running program: wait for a text, then answer. In pipe
+// mode stdin, stdout and stderr are three pipes, read apart. In terminal mode
+// they are one pseudo-terminal (echo off and no output translation, so the bytes
+// read are the program's own), and stderr comes with stdout.
 class Session {
 public:
     enum class Mode { pipe, terminal };
 
     explicit Session(const std::vector<std::string> &argv, Mode mode = Mode::pipe,
-                     const std::vector<std::pair<std::string, std::string>> &env = {});
+                     const std::vector<std::pair<std::string, std::string>> &env = {}, bool sigpipe_ignored = false);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -130,10 +140,12 @@ public:
     bool expect(std::string_view text, std::chrono::milliseconds timeout = 10s);
     void send(std::string_view bytes);
     void close_input();
+    // Stops reading stdout: the program's next write to it finds no reader.
+    void close_output();
     void signal(int sig);
     pid_t pid() const { return pid_; }
 
-    // Everything read so far, stdout and stderr together.
+    // Everything read from stdout so far (in terminal mode, with stderr).
     const std::string &output() const { return output_; }
 
     // Closes stdin, reads the rest and waits for the end (killing it after the
@@ -146,8 +158,10 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     int output_fd_ = -1;
+    int errors_fd_ = -1;
     bool reaped_ = false;
     std::string output_;
+    std::string errors_;
     std::size_t matched_ = 0;
 };
 

@@ -45,6 +45,7 @@ TEST(KillCount, CountsEveryDeliveryInOrder)
     harness::Outcome end = counter.finish();
     EXPECT_EQ(end.signal, SIGINT);
     EXPECT_EQ(end.out, banner + counted(1) + counted(2) + counted(3));
+    EXPECT_EQ(end.err, "");
 }
 
 TEST(KillCount, AFloodIsCountedOneByOne)
@@ -78,6 +79,59 @@ TEST(KillCount, TheInterruptEndsItAtOnceWithoutALine)
     EXPECT_FALSE(end.timed_out);
     EXPECT_EQ(end.signal, SIGINT);
     EXPECT_EQ(end.out, banner);
+}
+
+// Output that goes nowhere ends the counter instead of leaving it waiting for
+// signals whose lines nobody can see.
+struct Unwritable {
+    const char *name;
+    harness::Options options;
+    std::string reason;
+};
+
+harness::Options to_full_device()
+{
+    harness::Options options;
+    options.stdout_file = "/dev/full";
+    return options;
+}
+
+harness::Options with_stdout_closed()
+{
+    harness::Options options;
+    options.stdout_closed = true;
+    return options;
+}
+
+void PrintTo(const Unwritable &run, std::ostream *os) { *os << run.name; }
+
+class UnwritableBanner : public testing::TestWithParam<Unwritable> {};
+
+TEST_P(UnwritableBanner, EndsTheCounterBeforeItWaits)
+{
+    harness::Options options = GetParam().options;
+    options.timeout = 5s;
+    harness::Outcome run = harness::run({harness::bin("killcount")}, options);
+    ASSERT_FALSE(run.timed_out) << "waited for signals with nowhere to count them";
+    EXPECT_EQ(run.err, "killcount: write error: " + GetParam().reason + "\n");
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stdout, UnwritableBanner,
+                         testing::Values(Unwritable{"full_device", to_full_device(), "No space left on device"},
+                                         Unwritable{"closed", with_stdout_closed(), "Bad file descriptor"}),
+                         [](const testing::TestParamInfo<Unwritable> &info) { return std::string(info.param.name); });
+
+TEST(KillCount, ACountLineThatCannotBeWrittenEndsItFromTheHandler)
+{
+    Session counter({harness::bin("killcount")}, Session::Mode::pipe, {}, true);
+    ASSERT_TRUE(counter.expect(banner));
+    counter.close_output();
+    deliver(counter.pid());
+    harness::Outcome end = counter.finish(5s);
+    ASSERT_FALSE(end.timed_out);
+    EXPECT_EQ(end.err, "killcount: write error: Broken pipe\n");
+    EXPECT_EQ(end.exit_code, 1);
 }
 
 // User and system time of a process, in clock ticks.

@@ -82,3 +82,32 @@ TEST(SpawnWait, RefusedWorkersAreReportedAndNotJoined)
 }
 
 } // namespace
+
+namespace {
+
+// A refusal made on purpose by the preloaded fakes, which also leave garbage in
+// the refused worker's handle: joining that slot would crash.
+class RefusedWorker : public testing::TestWithParam<int> {};
+
+TEST_P(RefusedWorker, IsNamedAndNotJoined)
+{
+    const int refused = GetParam();
+    harness::Options options;
+    options.env.emplace_back("ORVANTA_REFUSE_THREAD", std::to_string(refused));
+    harness::FakedOutcome run = harness::run_faked({harness::bin("spawnwait")}, options);
+    EXPECT_EQ(run.calls, "pthread_create " + std::to_string(refused) + " refused\n");
+    ASSERT_FALSE(run.outcome.timed_out);
+    EXPECT_EQ(run.outcome.signal, 0);
+    EXPECT_EQ(run.outcome.err,
+              "spawnwait: creating worker " + std::to_string(refused) + ": Resource temporarily unavailable\n");
+    std::vector<std::string> lines = lines_of(run.outcome.out);
+    ASSERT_EQ(lines.size(), 10U) << run.outcome.out;
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_TRUE(is_announcement(lines[i])) << lines[i];
+    EXPECT_EQ(lines[9], "Final counter value: 9");
+    EXPECT_EQ(run.outcome.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, RefusedWorker, testing::Values(1, 5, 10));
+
+} // namespace
