@@ -24,7 +24,7 @@ private:
 };
 
 static_assert(sizeof(Counter) == 1024 && alignof(Counter) == 16);
-static_assert(sizeof(Counter) <= counter_max_size && alignof(Counter) <= counter_max_align);
+static_assert(counter_contract<Counter>());
 
 void Counter::fill(int score)
 {

@@ -15,7 +15,7 @@ private:
     int value_;
 };
 
-static_assert(sizeof(Counter) <= counter_max_size && alignof(Counter) <= counter_max_align);
+static_assert(counter_contract<Counter>());
 
 Counter::Counter(int start) : value_(start) { fprintf(stderr, "Counter(%d)\n", start); }
 

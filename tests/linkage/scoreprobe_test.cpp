@@ -1,7 +1,12 @@
-// The score driver linked with two Counters written without it: one int of data,
-// and 1 KiB that it checks on every call. Either way the lines print what the
-// Counter returned, and the calls come once each, in order.
+// The score driver linked with Counters written without it: one int of data, and
+// 1 KiB that it checks on every call. Either way the lines print what the
+// Counter returned, and the calls come once each, in order. A Counter larger
+// than the driver's room is stopped, and the contract check in the header turns
+// each broken rule into a compile error that names it.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "harness.h"
 
@@ -32,6 +37,93 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScoreProbe,
                          [](const testing::TestParamInfo<Probe> &info) {
                              return std::string(info.param.program).substr(11);
                          });
+
+TEST(ScoreProbe, StopsACounterThatWritesPastItsRoom)
+{
+    harness::Outcome run = harness::run({harness::support("scoreprobe-huge")});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "scoreprobe: Counter(0): wrote past the 4096 bytes set aside for the Counter\n");
+    EXPECT_EQ(run.exit_code, 1);
+}
+
+// A Counter class as its author might write it, and the one rule of the contract
+// it breaks (empty for a Counter that keeps them all).
+struct Draft {
+    const char *name;
+    const char *members;
+    const char *broken_rule;
+};
+
+void PrintTo(const Draft &draft, std::ostream *os) { *os << draft.name; }
+
+const Draft drafts[] = {
+    {"keeps_the_contract", "explicit Counter(int); int put(int); int get(); int increment(); private: int score_;", ""},
+    {"too_large", "explicit Counter(int); void put(int); int get(); int increment(); private: char data_[4097];",
+     "the object is larger than the counter_max_size bytes the driver sets aside"},
+    {"over_aligned", "explicit Counter(int); void put(int); int get(); int increment(); private: alignas(32) int s_;",
+     "the object is more strictly aligned than counter_max_align"},
+    {"constructor_from_long", "explicit Counter(long); void put(int); int get(); int increment();",
+     "no constructor Counter(int)"},
+    {"no_constructor_from_int", "Counter(); void put(int); int get(); int increment();", "no constructor Counter(int)"},
+    {"put_takes_a_reference", "explicit Counter(int); void put(const int &); int get(); int increment();",
+     "put cannot be called as a plain non-const member taking an int"},
+    {"put_without_argument", "explicit Counter(int); void put(); int get(); int increment();",
+     "put cannot be called as a plain non-const member taking an int"},
+    {"put_returns_a_struct",
+     "explicit Counter(int); struct Scores { long all[4]; }; Scores put(int); int get(); int increment();",
+     "put must return void or a scalar"},
+    {"static_put", "explicit Counter(int); static void put(int); int get(); int increment();",
+     "put is static; it must be a member of the object"},
+    {"const_get", "explicit Counter(int); void put(int); int get() const; int increment();",
+     "get must be a plain non-const member int get()"},
+    {"get_returns_long", "explicit Counter(int); void put(int); long get(); int increment();",
+     "get must be a plain non-const member int get()"},
+    {"static_get", "explicit Counter(int); void put(int); static int get(); int increment();",
+     "get is static; it must be a member of the object"},
+    {"const_increment", "explicit Counter(int); void put(int); int get(); int increment() const;",
+     "increment must be a plain non-const member int increment()"},
+    {"static_increment", "explicit Counter(int); void put(int); int get(); static int increment();",
+     "increment is static; it must be a member of the object"},
+    {"virtual_member", "explicit Counter(int); void put(int); virtual int get(); int increment();",
+     "a virtual member; the driver calls its members directly"},
+};
+
+class CounterContract : public testing::TestWithParam<Draft> {};
+
+TEST_P(CounterContract, NamesTheOneRuleItBreaks)
+{
+    const Draft &draft = GetParam();
+    harness::ScratchDir dir;
+    std::string source = dir.path() + "/counter.cpp";
+    {
+        std::ofstream file(source);
+        file << "#include \"scoreprobe.h\"\n\nclass Counter {\npublic:\n    " << draft.members
+             << "\n};\n\nstatic_assert(counter_contract<Counter>());\n";
+    }
+    harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic",
+                                             "-fsyntax-only", "-I" + harness::source("linkage"), source});
+    ASSERT_FALSE(compile.timed_out);
+    if (*draft.broken_rule == '\0') {
+        EXPECT_EQ(compile.exit_code, 0);
+        EXPECT_EQ(compile.err, "");
+        return;
+    }
+    EXPECT_NE(compile.exit_code, 0);
+    // Every error the compiler reports is the rule's own.
+    int errors = 0;
+    std::istringstream lines(compile.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error:") == std::string::npos)
+            continue;
+        ++errors;
+        EXPECT_NE(line.find(std::string("Counter contract: ") + draft.broken_rule), std::string::npos) << line;
+    }
+    EXPECT_EQ(errors, 1) << compile.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drafts, CounterContract, testing::ValuesIn(drafts),
+                         [](const testing::TestParamInfo<Draft> &info) { return std::string(info.param.name); });
 
 TEST(ScoreProbeUnit, IsMachineCodeDefiningOnlyMain)
 {
