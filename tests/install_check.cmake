@@ -1,6 +1,7 @@
 # Runs cmake --install into a scratch prefix and checks that the eight programs,
-# the two object units and the Counter contract header are where the README says,
-# and that an installed program runs.
+# the two object units, the Counter contract header, the files that let other
+# builds find them and the manual pages are where the README says, and that an
+# installed program runs.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -12,7 +13,15 @@ set(expected)
 foreach(program orvanta62 orvanta63 orvanta64 binary spawnwait roundtrip killcount exchange)
   list(APPEND expected bin/${program})
 endforeach()
-list(APPEND expected ${LIBDIR}/orvanta/binary.o ${LIBDIR}/orvanta/scoreprobe.o ${INCLUDEDIR}/orvanta/scoreprobe.h)
+list(APPEND expected ${LIBDIR}/orvanta/binary.o ${LIBDIR}/orvanta/scoreprobe.o ${INCLUDEDIR}/orvanta/scoreprobe.h
+     ${LIBDIR}/cmake/orvanta/orvantaConfig.cmake ${LIBDIR}/cmake/orvanta/orvantaConfigVersion.cmake
+     ${LIBDIR}/pkgconfig/orvanta-scoreprobe.pc)
+foreach(page orvanta62 orvanta63 orvanta64 binary spawnwait roundtrip killcount exchange)
+  list(APPEND expected ${MANDIR}/man1/${page}.1)
+endforeach()
+foreach(page orvanta-objects binary.o scoreprobe.o)
+  list(APPEND expected ${MANDIR}/man3/${page}.3)
+endforeach()
 
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
