@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "console.h"
 #include "scoreprobe.h"
@@ -27,43 +26,45 @@ static_assert(counter_contract<Counter>());
 
 namespace {
 
-// The Counter lives in static storage with guard bytes right after its room. A
-// Counter that outgrows the room writes into the guard, where the driver sees it
-// after the call; in main's frame the same writes would run into the frames
-// above it, or past the top of the stack, before any check could run.
-struct {
-    alignas(Counter) unsigned char room[sizeof(Counter)];
-    unsigned char guard[counter_max_size];
-} storage;
+// The Counter and, right after its room, guard bytes of the same size. A Counter
+// that outgrows the room writes into the guard, inside this one object in
+// main's frame, and the driver sees it after the call; without the guard the
+// same writes would run over the frames above main's, or past the top of the
+// stack, before any check could run. The guard is set before the constructor
+// runs, so that the constructor is watched too.
+struct Probe {
+    explicit Probe(int start) : counter((memset(guard, 0xa5, sizeof guard), start)) {}
 
-// Stops the program once a call has written past the room: what lies there is
-// no longer the driver's, and nothing that follows could be trusted.
-void check_room(const char *call)
-{
-    for (unsigned char byte : storage.guard) {
-        if (byte != 0xa5) {
-            fprintf(stderr, "scoreprobe: %s: wrote past the %zu bytes set aside for the Counter\n", call,
-                    counter_max_size);
-            exit(1);
+    // Stops the program once a call has written past the room: what lies there
+    // is no longer the Counter's, and nothing that follows could be trusted.
+    void check(const char *call) const
+    {
+        for (unsigned char byte : guard) {
+            if (byte != 0xa5) {
+                fprintf(stderr, "scoreprobe: %s: wrote past the %zu bytes set aside for the Counter\n", call,
+                        counter_max_size);
+                exit(1);
+            }
         }
     }
-}
+
+    Counter counter;
+    unsigned char guard[counter_max_size];
+};
 
 } // namespace
 
 int main()
 {
-    memset(storage.guard, 0xa5, sizeof storage.guard);
-    // Built in place, after the guard is set, so that the constructor is watched
-    // too; the object is never destroyed.
-    Counter &counter = *new (storage.room) Counter(0);
-    check_room("Counter(0)");
+    Probe probe(0);
+    Counter &counter = probe.counter;
+    probe.check("Counter(0)");
     counter.put(78);
-    check_room("put(78)");
+    probe.check("put(78)");
     printf(" Score is %d\n", counter.get());
-    check_room("get()");
+    probe.check("get()");
     int score = counter.increment();
-    check_room("increment()");
+    probe.check("increment()");
     printf(" Score is %d\n", score);
     return finish("scoreprobe", 0);
 }
