@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,9 +106,13 @@ int remaining_ms(steady::time_point deadline)
 }
 
 // Waits for the child until the deadline, then kills it.
+// A descriptor for the process becomes readable when it ends, so the wait
+// wakes at once instead of on the next tick of a sleeping poll; where the
+// kernel offers none, the poll falls back to ticks of 2 ms.
 void reap(pid_t pid, steady::time_point deadline, Outcome &outcome)
 {
     int status = 0;
+    int ends = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     for (;;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
@@ -118,8 +123,12 @@ void reap(pid_t pid, steady::time_point deadline, Outcome &outcome)
             waitpid(pid, &status, 0);
             break;
         }
-        usleep(2000);
+        pollfd end{ends, POLLIN, 0};
+        if (ends < 0 || poll(&end, 1, remaining_ms(deadline)) < 0)
+            usleep(2000);
     }
+    if (ends >= 0)
+        close(ends);
     if (WIFEXITED(status))
         outcome.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
