@@ -175,8 +175,6 @@ TEST_P(CardTrickConversation, EachCardIsVisibleBeforeItsAnswer)
 
 INSTANTIATE_TEST_SUITE_P(Through, CardTrickConversation,
                          testing::Values(harness::Session::Mode::pipe, harness::Session::Mode::terminal),
-                         [](const testing::TestParamInfo<harness::Session::Mode> &info) {
-                             return info.param == harness::Session::Mode::pipe ? "pipe" : "terminal";
-                         });
+                         [](const auto &info) { return std::string(harness::mode_name(info.param)); });
 
 } // namespace

@@ -65,30 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, FullDevice, testing::Combine(testing::ValuesI
                                     (std::get<1>(info.param) ? "_line_buffered" : "_buffered");
                          });
 
-// Where stdout leads nowhere, and what the system says of it.
-struct Nowhere {
-    const char *name;
-    harness::Options options;
-    const char *reason;
-};
-
-void PrintTo(const Nowhere &nowhere, std::ostream *os) { *os << nowhere.name; }
-
-harness::Options nowhere(const char *file, bool closed, bool unread)
-{
-    harness::Options options;
-    options.stdout_file = file;
-    options.stdout_closed = closed;
-    options.stdout_unread = unread;
-    options.timeout = 10s;
-    return options;
-}
-
-const Nowhere nowheres[] = {
-    {"full_device", nowhere("/dev/full", false, false), "No space left on device"},
-    {"closed", nowhere("", true, false), "Bad file descriptor"},
-    {"reader_gone", nowhere("", false, true), "Broken pipe"},
-};
+using harness::Nowhere;
 
 // Answers y for ever make the game fight without end; it must stop at the
 // first prompt it cannot write instead of spinning.
@@ -98,6 +75,7 @@ TEST_P(EndlessAnswers, StopAtTheFirstPromptThatCannotBeWritten)
 {
     const auto &[program, stdout_to] = GetParam();
     harness::Options options = stdout_to.options;
+    options.timeout = 10s;
     options.input = "y\n";
     options.after_input = harness::Options::AfterInput::again;
     harness::FakedOutcome run = harness::run_faked({harness::bin(program)}, options);
@@ -110,7 +88,7 @@ TEST_P(EndlessAnswers, StopAtTheFirstPromptThatCannotBeWritten)
 
 INSTANTIATE_TEST_SUITE_P(Games, EndlessAnswers,
                          testing::Combine(testing::Values("orvanta62", "orvanta63", "orvanta64"),
-                                          testing::ValuesIn(nowheres)),
+                                          testing::ValuesIn(harness::nowheres())),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
@@ -122,6 +100,7 @@ class UnseenCard : public testing::TestWithParam<Nowhere> {};
 TEST_P(UnseenCard, IsNotWaitedFor)
 {
     harness::Options options = GetParam().options;
+    options.timeout = 10s;
     options.after_input = harness::Options::AfterInput::held_open;
     harness::Outcome run = harness::run({harness::bin("binary")}, options);
     ASSERT_FALSE(run.timed_out) << "waited for the answer to a card that was never shown";
@@ -129,7 +108,7 @@ TEST_P(UnseenCard, IsNotWaitedFor)
     EXPECT_EQ(run.exit_code, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stdout, UnseenCard, testing::ValuesIn(nowheres),
+INSTANTIATE_TEST_SUITE_P(Stdout, UnseenCard, testing::ValuesIn(harness::nowheres()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // stdin that cannot be read is not input that ended: the line gives the reason.

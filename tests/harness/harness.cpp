@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -206,6 +207,20 @@ std::vector<std::pair<std::string, std::string>> preload_fakes()
     // A sanitizer runtime wants to come first among the libraries; the fakes are
     // plain C and do not mind coming before it.
     return {{"LD_PRELOAD", ORVANTA_SUPPORT_DIR "/fakes.so"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+}
+
+const std::vector<Nowhere> &nowheres()
+{
+    static const std::vector<Nowhere> table = [] {
+        Options full, closed, unread;
+        full.stdout_file = "/dev/full";
+        closed.stdout_closed = true;
+        unread.stdout_unread = true;
+        return std::vector<Nowhere>{{"full_device", full, "No space left on device"},
+                                    {"closed", closed, "Bad file descriptor"},
+                                    {"reader_gone", unread, "Broken pipe"}};
+    }();
+    return table;
 }
 
 bool sanitized() { return std::string_view(ORVANTA_SANITIZE) != ""; }
@@ -535,6 +550,10 @@ void Session::close_output()
 }
 
 void Session::signal(int sig) { kill(pid_, sig); }
+
+const char *mode_name(Session::Mode mode) { return mode == Session::Mode::pipe ? "pipe" : "terminal"; }
+
+void PrintTo(Session::Mode mode, std::ostream *os) { *os << mode_name(mode); }
 
 Outcome Session::finish(std::chrono::milliseconds timeout)
 {

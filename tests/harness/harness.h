@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <iosfwd>
 #include <map>
 #include <random>
 #include <string>
@@ -63,6 +64,17 @@ struct Options {
     bool stdout_unread = false; // stdout a pipe whose reader is gone, SIGPIPE ignored: writes fail with EPIPE
     std::chrono::milliseconds timeout = 20s;
 };
+
+// Where a program's stdout can lead nowhere, and the reason the system gives for
+// a write there: a full device, a closed descriptor, and a pipe whose reader
+// went away (with SIGPIPE ignored, so that the write fails instead).
+struct Nowhere {
+    const char *name;
+    Options options;
+    const char *reason;
+};
+
+const std::vector<Nowhere> &nowheres();
 
 struct Outcome {
     std::string out;
@@ -164,5 +176,9 @@ private:
     std::string errors_;
     std::size_t matched_ = 0;
 };
+
+// How a session mode is named in test names and failure messages.
+const char *mode_name(Session::Mode mode);
+void PrintTo(Session::Mode mode, std::ostream *os);
 
 } // namespace harness

@@ -313,14 +313,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, RandomInput, testing::Values("orvanta62", "or
 // conversation only answers once it has seen the question.
 class Conversation : public testing::TestWithParam<Session::Mode> {};
 
-} // namespace
-
-namespace harness {
-void PrintTo(Session::Mode mode, std::ostream *os) { *os << (mode == Session::Mode::pipe ? "pipe" : "terminal"); }
-} // namespace harness
-
-namespace {
-
 TEST_P(Conversation, EveryPromptIsVisibleBeforeItsAnswer)
 {
     Session game({harness::bin("orvanta62")}, GetParam());
@@ -353,9 +345,7 @@ TEST_P(Conversation, ALineOfThreeLettersIsUsedUpBeforeTheGameWaitsAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Through, Conversation, testing::Values(Session::Mode::pipe, Session::Mode::terminal),
-                         [](const testing::TestParamInfo<Session::Mode> &info) {
-                             return info.param == Session::Mode::pipe ? "pipe" : "terminal";
-                         });
+                         [](const auto &info) { return std::string(harness::mode_name(info.param)); });
 
 // The one test that really waits: the readiness pause of orvanta63 lies between
 // the answer and the take-off.

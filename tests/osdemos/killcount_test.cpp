@@ -83,29 +83,7 @@ TEST(KillCount, TheInterruptEndsItAtOnceWithoutALine)
 
 // Output that goes nowhere ends the counter instead of leaving it waiting for
 // signals whose lines nobody can see.
-struct Unwritable {
-    const char *name;
-    harness::Options options;
-    std::string reason;
-};
-
-harness::Options to_full_device()
-{
-    harness::Options options;
-    options.stdout_file = "/dev/full";
-    return options;
-}
-
-harness::Options with_stdout_closed()
-{
-    harness::Options options;
-    options.stdout_closed = true;
-    return options;
-}
-
-void PrintTo(const Unwritable &run, std::ostream *os) { *os << run.name; }
-
-class UnwritableBanner : public testing::TestWithParam<Unwritable> {};
+class UnwritableBanner : public testing::TestWithParam<harness::Nowhere> {};
 
 TEST_P(UnwritableBanner, EndsTheCounterBeforeItWaits)
 {
@@ -113,14 +91,12 @@ TEST_P(UnwritableBanner, EndsTheCounterBeforeItWaits)
     options.timeout = 5s;
     harness::Outcome run = harness::run({harness::bin("killcount")}, options);
     ASSERT_FALSE(run.timed_out) << "waited for signals with nowhere to count them";
-    EXPECT_EQ(run.err, "killcount: write error: " + GetParam().reason + "\n");
+    EXPECT_EQ(run.err, std::string("killcount: write error: ") + GetParam().reason + "\n");
     EXPECT_EQ(run.exit_code, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stdout, UnwritableBanner,
-                         testing::Values(Unwritable{"full_device", to_full_device(), "No space left on device"},
-                                         Unwritable{"closed", with_stdout_closed(), "Bad file descriptor"}),
-                         [](const testing::TestParamInfo<Unwritable> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stdout, UnwritableBanner, testing::ValuesIn(harness::nowheres()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(KillCount, ACountLineThatCannotBeWrittenEndsItFromTheHandler)
 {
