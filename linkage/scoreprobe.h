@@ -2,7 +2,8 @@
 //
 // On one Counter that it holds by value, the driver calls
 //     Counter(int)        with 0
-//     put(int)            with 78; put returns nothing or a scalar, which is ignored
+//     put(int)            with 78; put returns nothing, a scalar or a reference
+//                         (Counter &put(int), a fluent setter), which is ignored
 //     int get()           its result is printed
 //     int increment()     its result is stored and printed
 // in that order, each once, and never destroys the object. All four must be
@@ -42,6 +43,14 @@ struct exactly_int {
     operator T() const;
 };
 
+// As a concept, a failed check is explained in notes: a compiler that explains
+// a failed type trait may report its explanation as a second error.
+template <class C>
+concept constructs_from_int = requires
+{
+    C(std::declval<exactly_int>());
+};
+
 template <class C>
 concept put_callable = requires(C &counter)
 {
@@ -57,10 +66,12 @@ concept put_member = requires
 {
     static_cast<decltype(std::declval<C &>().put(0)) (C::*)(int)>(&C::put);
 };
-// A result in memory rather than in a register would not match the driver's call.
+// A result in memory rather than in a register would not match the driver's
+// call; a reference comes back in a register, as a pointer does.
 template <class C>
 concept put_result_fits = !put_callable<C> || std::is_void_v<decltype(std::declval<C &>().put(0))> ||
-                          std::is_scalar_v<decltype(std::declval<C &>().put(0))>;
+                          std::is_scalar_v<decltype(std::declval<C &>().put(0))> ||
+                          std::is_reference_v<decltype(std::declval<C &>().put(0))>;
 
 template <class C>
 concept get_static = requires
@@ -96,13 +107,13 @@ constexpr bool counter_contract()
                   "Counter contract: the object is larger than the counter_max_size bytes the driver sets aside");
     static_assert(alignof(Counter) <= counter_max_align,
                   "Counter contract: the object is more strictly aligned than counter_max_align");
-    static_assert(std::is_constructible_v<Counter, exactly_int>, "Counter contract: no constructor Counter(int)");
+    static_assert(constructs_from_int<Counter>, "Counter contract: no constructor Counter(int)");
     static_assert(!std::is_polymorphic_v<Counter>,
                   "Counter contract: a virtual member; the driver calls its members directly");
     static_assert(!put_static<Counter>, "Counter contract: put is static; it must be a member of the object");
     static_assert(put_static<Counter> || put_member<Counter>,
                   "Counter contract: put cannot be called as a plain non-const member taking an int");
-    static_assert(put_result_fits<Counter>, "Counter contract: put must return void or a scalar");
+    static_assert(put_result_fits<Counter>, "Counter contract: put must return void, a scalar or a reference");
     static_assert(!get_static<Counter>, "Counter contract: get is static; it must be a member of the object");
     static_assert(get_static<Counter> || get_member<Counter>,
                   "Counter contract: get must be a plain non-const member int get()");

@@ -141,23 +141,25 @@ TEST(CardTrickUnit, IsMachineCodeDefiningOnlyMain)
 
 // Whoever links the unit may use another compiler than the one that built it,
 // and no flags at all.
-class CardTrickDriver : public testing::TestWithParam<const char *> {};
+class CardTrickDriver : public testing::TestWithParam<harness::Driver> {};
 
 TEST_P(CardTrickDriver, LinksTheUnitIntoTheTrick)
 {
     if (harness::sanitized())
         GTEST_SKIP() << "a sanitized unit needs the runtime of the compiler that built it";
-    std::string driver = harness::find_program(GetParam());
-    if (driver.empty())
-        GTEST_SKIP() << GetParam() << " is not installed";
+    std::vector<std::string> link = GetParam().c;
+    link[0] = harness::find_program(link[0]);
+    if (link[0].empty())
+        GTEST_SKIP() << GetParam().c[0] << " is not installed";
     harness::ScratchDir dir;
-    harness::Outcome link = harness::run({driver, harness::bin("binary.o"), "-o", dir.path() + "/binary"});
-    ASSERT_EQ(link.exit_code, 0) << link.err;
+    link.insert(link.end(), {harness::bin("binary.o"), "-o", dir.path() + "/binary"});
+    harness::Outcome linked = harness::run(link);
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
     expect_play(dir.path() + "/binary", plays[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, CardTrickDriver, testing::Values("cc", "clang"),
-                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Drivers, CardTrickDriver, testing::ValuesIn(harness::drivers()),
+                         [](const auto &info) { return info.param.name; });
 
 class CardTrickConversation : public testing::TestWithParam<harness::Session::Mode> {};
 

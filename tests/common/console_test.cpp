@@ -18,7 +18,8 @@ struct Unwritable {
 
 void PrintTo(const Unwritable &run, std::ostream *os) { *os << run.program; }
 
-// Inputs that would finish each program with status 0 on a writable stdout.
+// Inputs that would finish each program with status 0 on a writable stdout. The
+// first four are the programs that read answers.
 const Unwritable runs[] = {
     {"orvanta62", "y\ny\nn\ny\n", false},
     {"orvanta63", "y\ny\nn\ny\n", false},
@@ -64,6 +65,37 @@ INSTANTIATE_TEST_SUITE_P(Programs, FullDevice, testing::Combine(testing::ValuesI
                              return name.substr(0, name.find('-')) +
                                     (std::get<1>(info.param) ? "_line_buffered" : "_buffered");
                          });
+
+// The last line of a game or of the card trick comes after its last read, so
+// no check before a read sees whether it was written: the one at the end must.
+// A file-size limit (with SIGXFSZ ignored, so that the write fails with EFBIG)
+// lets through exactly the bytes before that line.
+class LastLine : public testing::TestWithParam<Unwritable> {};
+
+TEST_P(LastLine, ThatCannotBeWrittenIsAWriteError)
+{
+    harness::ScratchDir dir;
+    harness::Options options;
+    options.input = GetParam().input;
+    options.stdout_file = dir.path() + "/out";
+    harness::FakedOutcome whole = harness::run_faked({harness::bin(GetParam().program)}, options);
+    ASSERT_EQ(whole.outcome.exit_code, 0) << whole.outcome.err;
+    std::string written = harness::file_text(options.stdout_file);
+    ASSERT_TRUE(written.ends_with('\n'));
+    std::size_t before_last = written.rfind('\n', written.size() - 2) + 1;
+
+    options.limits = {{RLIMIT_FSIZE, before_last}};
+    options.ignored_signals = {SIGXFSZ};
+    harness::FakedOutcome cut = harness::run_faked({harness::bin(GetParam().program)}, options);
+    ASSERT_FALSE(cut.outcome.timed_out);
+    EXPECT_EQ(cut.outcome.signal, 0);
+    EXPECT_EQ(harness::file_text(options.stdout_file), written.substr(0, before_last));
+    EXPECT_EQ(cut.outcome.err, std::string(GetParam().program) + ": write error: File too large\n");
+    EXPECT_EQ(cut.outcome.exit_code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LastLine, testing::ValuesIn(std::begin(runs), std::begin(runs) + 4),
+                         [](const auto &info) { return std::string(info.param.program); });
 
 using harness::Nowhere;
 
@@ -138,9 +170,15 @@ class UnreadableStdin : public testing::TestWithParam<Unreadable> {};
 TEST_P(UnreadableStdin, GivesTheSystemsReason)
 {
     harness::Options options;
-    if (GetParam().closed)
+    if (GetParam().closed) {
         options.stdin_closed = true;
-    else
+        harness::Outcome probe = harness::run({harness::support("descriptor_probe")}, options);
+        ASSERT_EQ(probe.exit_code, 0) << probe.err;
+        if (probe.out == "open\n")
+            GTEST_SKIP() << "a program started here with descriptor 0 closed finds a file open there (qemu-user's "
+                            "binfmt handler takes the lowest free descriptor), so stdin cannot be closed for it";
+        ASSERT_EQ(probe.out, "closed\n");
+    } else
         options.stdin_file = "/";
     harness::Outcome run = harness::run({harness::bin(GetParam().program)}, options);
     ASSERT_FALSE(run.timed_out);

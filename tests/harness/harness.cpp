@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -69,14 +71,14 @@ struct Arguments {
 
 // In the child, after fork: only async-signal-safe calls until execve.
 [[noreturn]] void become(const Arguments &args, const Environment &env,
-                         const std::vector<std::pair<int, rlim_t>> &limits, bool sigpipe_ignored)
+                         const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored)
 {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
         sigaction(sig, &dfl, nullptr);
-    if (sigpipe_ignored)
-        signal(SIGPIPE, SIG_IGN);
+    for (int sig : ignored)
+        signal(sig, SIG_IGN);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -181,6 +183,17 @@ std::string find_program(std::string_view name)
     return "";
 }
 
+std::vector<Driver> drivers()
+{
+    const std::string target = ORVANTA_TARGET;
+    if (target.empty())
+        return {{"cc", {"cc"}, {"c++"}}, {"clang", {"clang"}, {"clang++"}}};
+    return {{"gcc", {target + "-gcc"}, {target + "-g++"}},
+            {"clang", {"clang", "--target=" + target}, {"clang++", "--target=" + target}}};
+}
+
+void PrintTo(const Driver &driver, std::ostream *os) { *os << driver.name; }
+
 std::string bytecode_sections(const std::string &file)
 {
     Outcome readelf = run({find_program("readelf"), "-S", "-W", file});
@@ -253,6 +266,9 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
         close(out[0]);
         out[0] = -1;
     }
+    std::vector<int> ignored = options.ignored_signals;
+    if (options.stdout_unread)
+        ignored.push_back(SIGPIPE);
     pid_t pid = fork();
     if (pid < 0)
         fail("fork");
@@ -264,7 +280,7 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
             close(0);
         if (options.stdout_closed)
             close(1);
-        become(args, env, options.limits, options.stdout_unread);
+        become(args, env, options.limits, ignored);
     }
     close(in[0]);
     if (stdin_source != in[0])
@@ -401,16 +417,68 @@ std::string escaped(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+// The names of the hidden symbols that are defined in a section of a COMDAT
+// group, from readelf's section groups and symbol table.
+std::set<std::string> hidden_comdat_symbols(const std::string &file)
+{
+    Outcome groups = run({find_program("readelf"), "-g", "-W", file});
+    Outcome table = run({find_program("readelf"), "-s", "-W", file});
+    if (groups.exit_code != 0 || table.exit_code != 0)
+        throw std::runtime_error("readelf " + file + ": " + groups.err + table.err);
+    // Group members read "[    6]   .text.__x86.get_pc_thunk.bx".
+    std::set<std::string> grouped;
+    std::istringstream members(groups.out);
+    for (std::string line; std::getline(members, line);) {
+        auto open = line.find_first_not_of(' ');
+        auto close = line.find(']');
+        if (open == std::string::npos || line[open] != '[' || close == std::string::npos)
+            continue;
+        std::string index = line.substr(open + 1, close - open - 1);
+        index.erase(0, index.find_first_not_of(' '));
+        if (!index.empty() && std::isdigit(static_cast<unsigned char>(index[0])) != 0)
+            grouped.insert(index);
+    }
+    // Symbols read "Num: Value Size Type Bind Vis Ndx Name".
+    std::set<std::string> hidden;
+    std::istringstream symbols(table.out);
+    for (std::string line; std::getline(symbols, line);) {
+        std::istringstream fields(line);
+        std::string num, value, size, type, bind, vis, ndx, name;
+        if (fields >> num >> value >> size >> type >> bind >> vis >> ndx >> name && num.ends_with(':') &&
+            vis == "HIDDEN" && grouped.contains(ndx))
+            hidden.insert(name);
+    }
+    return hidden;
+}
+
+} // namespace
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 std::map<std::string, char> defined_symbols(const std::string &file)
 {
     Outcome nm = run({find_program("nm"), "-g", "--defined-only", "-P", file});
     if (nm.exit_code != 0)
         throw std::runtime_error("nm " + file + ": " + nm.err);
+    std::set<std::string> helpers = hidden_comdat_symbols(file);
     // Lines of the form "name type value size".
     std::map<std::string, char> symbols;
     std::istringstream lines(nm.out);
-    for (std::string name, type, rest; lines >> name >> type && std::getline(lines, rest);)
-        symbols[name] = type[0];
+    for (std::string name, type, rest; lines >> name >> type && std::getline(lines, rest);) {
+        bool reserved = name.starts_with("__") || name.starts_with('.');
+        if (!(reserved && helpers.contains(name)))
+            symbols[name] = type[0];
+    }
     return symbols;
 }
 
@@ -459,7 +527,7 @@ Session::Session(const std::vector<std::string> &argv, Mode mode,
         dup2(child_in, 0);
         dup2(child_out, 1);
         dup2(child_err, 2);
-        become(args, environment, {}, sigpipe_ignored);
+        become(args, environment, {}, sigpipe_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
     }
     close(child_in);
     if (child_out != child_in) {

@@ -31,6 +31,20 @@ std::string source(std::string_view path);
 // The full path of a program found on PATH, or empty when it is not there.
 std::string find_program(std::string_view name);
 
+// A compiler driver that a user of the object units may link them with, for the
+// architecture the build targets: its C and C++ commands (a command and its
+// first arguments).
+struct Driver {
+    std::string name;
+    std::vector<std::string> c;
+    std::vector<std::string> cxx;
+};
+
+// The system's cc and c++ and clang's, or on a cross build the target's gcc and
+// g++ and clang aimed at the target.
+std::vector<Driver> drivers();
+void PrintTo(const Driver &driver, std::ostream *os);
+
 // The sections of an object file that hold compiler bytecode for link-time
 // optimisation instead of machine code, one name per line; "not ELF" when the
 // file is not an ELF object at all (as LLVM bitcode is not).
@@ -59,6 +73,7 @@ struct Options {
     bool stdin_closed = false;                            // no stdin at all: descriptor 0 is closed
     std::vector<std::pair<std::string, std::string>> env; // added to the environment
     std::vector<std::pair<int, rlim_t>> limits;           // setrlimit(resource, soft and hard)
+    std::vector<int> ignored_signals;                     // set to SIG_IGN (every other one is reset to SIG_DFL)
     std::string stdout_file;                              // stdout to this file instead (out stays empty)
     bool stdout_closed = false;                           // no stdout at all: descriptor 1 is closed
     bool stdout_unread = false; // stdout a pipe whose reader is gone, SIGPIPE ignored: writes fail with EPIPE
@@ -126,11 +141,17 @@ private:
     std::string path_;
 };
 
+// The whole content of a file.
+std::string file_text(const std::string &path);
+
 // Bytes written out with C escapes, for failure messages.
 std::string escaped(std::string_view bytes);
 
-// The external symbols an object file or program defines, each with its nm type
-// letter (T code, D initialised data, B zero-filled data, ...).
+// The external symbols an object file or program defines that another unit could
+// be bound to, each with its nm type letter (T code, D initialised data, B
+// zero-filled data, ...). A compiler's own helper is left out: a hidden symbol
+// with a reserved name, alone in a COMDAT group, which every unit that needs it
+// carries and the linker keeps once (i386's __x86.get_pc_thunk.bx, say).
 std::map<std::string, char> defined_symbols(const std::string &file);
 
 // A conversation with a running program: wait for a text, then answer. In pipe

@@ -1,5 +1,6 @@
-// A Counter whose whole data is one int, for the score driver. Each call is
-// logged on stderr so the test can check which calls came, and in what order.
+// A Counter whose whole data is one int, for the score driver, with a fluent
+// put that returns the Counter itself. Each call is logged on stderr so the test
+// can check which calls came, and in what order.
 #include <cstdio>
 
 #include "scoreprobe.h"
@@ -7,7 +8,7 @@
 class Counter {
 public:
     explicit Counter(int start);
-    void put(int score);
+    Counter &put(int score);
     int get();
     int increment();
 
@@ -19,10 +20,11 @@ static_assert(counter_contract<Counter>());
 
 Counter::Counter(int start) : value_(start) { fprintf(stderr, "Counter(%d)\n", start); }
 
-void Counter::put(int score)
+Counter &Counter::put(int score)
 {
     fprintf(stderr, "put(%d)\n", score);
     value_ = score;
+    return *this;
 }
 
 int Counter::get()

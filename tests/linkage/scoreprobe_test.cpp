@@ -5,6 +5,7 @@
 // each broken rule into a compile error that names it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -38,14 +39,40 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScoreProbe,
                              return std::string(info.param.program).substr(11);
                          });
 
-TEST(ScoreProbe, StopsACounterThatWritesPastItsRoom)
+// A Counter larger than the room, built without the contract check, is stopped
+// by the first call that writes past the room, and the driver names it: the
+// constructor of one that fills all of its data, or the one call in which
+// another reaches its far end (what was printed before that call stays).
+struct Overrun {
+    const char *program;
+    const char *call;
+    const char *out;
+};
+
+void PrintTo(const Overrun &overrun, std::ostream *os) { *os << overrun.program; }
+
+class CounterOutgrowingItsRoom : public testing::TestWithParam<Overrun> {};
+
+TEST_P(CounterOutgrowingItsRoom, IsStoppedAfterTheCallThatWrotePastIt)
 {
-    harness::Outcome run = harness::run({harness::support("scoreprobe-huge")});
+    harness::Outcome run = harness::run({harness::support(GetParam().program)});
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "scoreprobe: Counter(0): wrote past the 4096 bytes set aside for the Counter\n");
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err,
+              std::string("scoreprobe: ") + GetParam().call + ": wrote past the 4096 bytes set aside for the Counter\n");
     EXPECT_EQ(run.exit_code, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counters, CounterOutgrowingItsRoom,
+                         testing::Values(Overrun{"scoreprobe-huge", "Counter(0)", ""},
+                                         Overrun{"scoreprobe-overrun-put", "put(78)", ""},
+                                         Overrun{"scoreprobe-overrun-get", "get()", " Score is 78\n"},
+                                         Overrun{"scoreprobe-overrun-increment", "increment()", " Score is 78\n"}),
+                         [](const auto &info) {
+                             std::string name = std::string(info.param.program).substr(11);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // A Counter class as its author might write it, and the one rule of the contract
 // it breaks (empty for a Counter that keeps them all).
@@ -59,6 +86,7 @@ void PrintTo(const Draft &draft, std::ostream *os) { *os << draft.name; }
 
 const Draft drafts[] = {
     {"keeps_the_contract", "explicit Counter(int); int put(int); int get(); int increment(); private: int score_;", ""},
+    {"fluent_put", "explicit Counter(int); Counter &put(int); int get(); int increment();", ""},
     {"too_large", "explicit Counter(int); void put(int); int get(); int increment(); private: char data_[4097];",
      "the object is larger than the counter_max_size bytes the driver sets aside"},
     {"over_aligned", "explicit Counter(int); void put(int); int get(); int increment(); private: alignas(32) int s_;",
@@ -72,7 +100,7 @@ const Draft drafts[] = {
      "put cannot be called as a plain non-const member taking an int"},
     {"put_returns_a_struct",
      "explicit Counter(int); struct Scores { long all[4]; }; Scores put(int); int get(); int increment();",
-     "put must return void or a scalar"},
+     "put must return void, a scalar or a reference"},
     {"static_put", "explicit Counter(int); static void put(int); int get(); int increment();",
      "put is static; it must be a member of the object"},
     {"const_get", "explicit Counter(int); void put(int); int get() const; int increment();",
@@ -110,16 +138,29 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
         return;
     }
     EXPECT_NE(compile.exit_code, 0);
-    // Every error the compiler reports is the rule's own.
-    int errors = 0;
+    const std::string rule = std::string("Counter contract: ") + draft.broken_rule;
+    // The rule's own message is the one error of its own. A compiler may explain
+    // a failed assertion, even with lines that say "error:", but only nested
+    // under it or at its very place; every other error is a failure, and so is
+    // any other rule's message anywhere.
+    std::string place;
+    int contract_errors = 0;
     std::istringstream lines(compile.err);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("error:") == std::string::npos)
+        for (auto at = line.find("Counter contract: "); at != std::string::npos;
+             at = line.find("Counter contract: ", at + 1))
+            EXPECT_EQ(line.compare(at, rule.size(), rule), 0) << line;
+        auto error = line.find(": error: ");
+        if (line.empty() || line[0] == ' ' || error == std::string::npos)
             continue;
-        ++errors;
-        EXPECT_NE(line.find(std::string("Counter contract: ") + draft.broken_rule), std::string::npos) << line;
+        if (line.find(rule) != std::string::npos) {
+            ++contract_errors;
+            place = line.substr(0, error);
+        } else {
+            EXPECT_EQ(line.substr(0, error), place) << "an error that is not the rule's own:\n" << compile.err;
+        }
     }
-    EXPECT_EQ(errors, 1) << compile.err;
+    EXPECT_EQ(contract_errors, 1) << compile.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drafts, CounterContract, testing::ValuesIn(drafts),
@@ -133,38 +174,32 @@ TEST(ScoreProbeUnit, IsMachineCodeDefiningOnlyMain)
 
 // A Counter author may use another compiler than the one that built the driver,
 // and no flags beyond the language level: the C driver links the two.
-struct Toolchain {
-    const char *c;
-    const char *cxx;
-};
-
-void PrintTo(const Toolchain &tools, std::ostream *os) { *os << tools.c; }
-
-class ScoreProbeDriver : public testing::TestWithParam<Toolchain> {};
+class ScoreProbeDriver : public testing::TestWithParam<harness::Driver> {};
 
 TEST_P(ScoreProbeDriver, LinksTheUnitWithACounterOfItsOwn)
 {
     if (harness::sanitized())
         GTEST_SKIP() << "a sanitized unit needs the runtime of the compiler that built it";
-    std::string c = harness::find_program(GetParam().c), cxx = harness::find_program(GetParam().cxx);
-    if (c.empty() || cxx.empty())
-        GTEST_SKIP() << GetParam().c << " or " << GetParam().cxx << " is not installed";
+    std::vector<std::string> compile = GetParam().cxx, link = GetParam().c;
+    compile[0] = harness::find_program(compile[0]);
+    link[0] = harness::find_program(link[0]);
+    if (compile[0].empty() || link[0].empty())
+        GTEST_SKIP() << GetParam().cxx[0] << " or " << GetParam().c[0] << " is not installed";
     harness::ScratchDir dir;
-    harness::Outcome compile =
-        harness::run({cxx, "-std=c++20", "-I" + harness::source("linkage"), "-c",
-                      harness::source("tests/linkage/counter_small.cpp"), "-o", dir.path() + "/counter.o"});
-    ASSERT_EQ(compile.exit_code, 0) << compile.err;
-    harness::Outcome link =
-        harness::run({c, harness::bin("scoreprobe.o"), dir.path() + "/counter.o", "-o", dir.path() + "/probe"});
-    ASSERT_EQ(link.exit_code, 0) << link.err;
+    compile.insert(compile.end(), {"-std=c++20", "-I" + harness::source("linkage"), "-c",
+                                   harness::source("tests/linkage/counter_small.cpp"), "-o", dir.path() + "/counter.o"});
+    harness::Outcome compiled = harness::run(compile);
+    ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
+    link.insert(link.end(), {harness::bin("scoreprobe.o"), dir.path() + "/counter.o", "-o", dir.path() + "/probe"});
+    harness::Outcome linked = harness::run(link);
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
     harness::Outcome run = harness::run({dir.path() + "/probe"});
     EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
     EXPECT_EQ(run.err, calls);
     EXPECT_EQ(run.exit_code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ScoreProbeDriver,
-                         testing::Values(Toolchain{"cc", "c++"}, Toolchain{"clang", "clang++"}),
-                         [](const testing::TestParamInfo<Toolchain> &info) { return std::string(info.param.c); });
+INSTANTIATE_TEST_SUITE_P(Drivers, ScoreProbeDriver, testing::ValuesIn(harness::drivers()),
+                         [](const auto &info) { return info.param.name; });
 
 } // namespace

@@ -2,8 +2,13 @@
 // ten raised; and when the platform refuses workers, an honest count and status.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <sstream>
+#include <stdexcept>
 
 #include "harness.h"
 
@@ -53,13 +58,36 @@ TEST(SpawnWait, TenWorkersThenTheFinalCountLast)
     }
 }
 
+// Whether a process here is held to an address-space limit: a child of the test
+// sets the limit and asks for more than it allows. qemu-user, for one, accepts
+// the limit and never applies it.
+bool address_space_limit_applies(rlim_t limit)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit bound{limit, limit};
+        if (setrlimit(RLIMIT_AS, &bound) != 0)
+            _exit(2);
+        void *room = mmap(nullptr, 2 * limit, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        _exit(room == MAP_FAILED ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
+        throw std::runtime_error("probing RLIMIT_AS failed");
+    return WEXITSTATUS(status) == 0;
+}
+
 TEST(SpawnWait, RefusedWorkersAreReportedAndNotJoined)
 {
     if (harness::sanitized())
         GTEST_SKIP() << "a sanitizer runtime reserves more address space than the limit allows";
     // Each worker's stack takes 8 MB of address space; 30 MB leaves room for a few.
+    const rlim_t limit = 30 << 20;
+    if (!address_space_limit_applies(limit))
+        GTEST_SKIP() << "a process here was given RLIMIT_AS of 30 MB and still mapped 60 MB: the limit does not "
+                        "take effect on this platform (qemu-user ignores it), so no worker can be refused this way";
     harness::Options options;
-    options.limits = {{RLIMIT_AS, 30 << 20}, {RLIMIT_STACK, 8 << 20}};
+    options.limits = {{RLIMIT_AS, limit}, {RLIMIT_STACK, 8 << 20}};
     harness::Outcome run = harness::run({harness::bin("spawnwait")}, options);
     ASSERT_FALSE(run.timed_out);
     EXPECT_EQ(run.exit_code, 1);
