@@ -166,6 +166,53 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
 INSTANTIATE_TEST_SUITE_P(Drafts, CounterContract, testing::ValuesIn(drafts),
                          [](const testing::TestParamInfo<Draft> &info) { return std::string(info.param.name); });
 
+// What counts as a name another unit could bind to: every global or weak
+// definition but a compiler's own helper, which is hidden, has a reserved name
+// and sits alone in a COMDAT group (as i386's __x86.get_pc_thunk.bx does).
+struct Definitions {
+    const char *name;
+    std::string source;
+    std::map<std::string, char> linkable;
+};
+
+void PrintTo(const Definitions &unit, std::ostream *os) { *os << unit.name; }
+
+// A hidden function in a COMDAT group of its own, written as a compiler emits
+// one.
+std::string comdat_hidden(const std::string &name)
+{
+    return "asm(\".section .text." + name + ",\\\"axG\\\",%progbits," + name + ",comdat\\n.globl " + name +
+           "\\n.hidden " + name + "\\n.type " + name + ",%function\\n" + name + ":\\n.byte 0\\n.previous\");\n";
+}
+
+const Definitions units[] = {
+    {"compiler_helper", comdat_hidden("__orvanta_helper"), {{"main", 'T'}}},
+    {"hidden_without_a_group", "extern \"C\" __attribute__((visibility(\"hidden\"))) int __helper() { return 1; }",
+     {{"main", 'T'}, {"__helper", 'T'}}},
+    {"helper_name_not_reserved", comdat_hidden("helper"), {{"main", 'T'}, {"helper", 'T'}}},
+    {"weak_in_a_group", "inline int shared() { return 2; } int (*use)() = shared;",
+     {{"main", 'T'}, {"_Z6sharedv", 'W'}, {"use", 'D'}}},
+};
+
+class ObjectUnitSymbols : public testing::TestWithParam<Definitions> {};
+
+TEST_P(ObjectUnitSymbols, AreTheNamesALinkerCanBindTo)
+{
+    harness::ScratchDir dir;
+    std::string source = dir.path() + "/unit.cpp";
+    {
+        std::ofstream file(source);
+        file << "int main() { return 0; }\n" << GetParam().source << "\n";
+    }
+    harness::Outcome compile =
+        harness::run({ORVANTA_CXX_COMPILER, "-O0", "-c", source, "-o", dir.path() + "/unit.o"});
+    ASSERT_EQ(compile.exit_code, 0) << compile.err;
+    EXPECT_EQ(harness::defined_symbols(dir.path() + "/unit.o"), GetParam().linkable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ObjectUnitSymbols, testing::ValuesIn(units),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(ScoreProbeUnit, IsMachineCodeDefiningOnlyMain)
 {
     EXPECT_EQ(harness::bytecode_sections(harness::bin("scoreprobe.o")), "");
