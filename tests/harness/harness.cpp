@@ -465,6 +465,17 @@ std::string file_text(const std::string &path)
     return text.str();
 }
 
+std::vector<std::string> build_folders_named(const std::string &file)
+{
+    std::string bytes = file_text(file);
+    std::string build = std::filesystem::path(ORVANTA_BIN_DIR).parent_path().string();
+    std::vector<std::string> named;
+    for (const std::string &folder : {std::string(ORVANTA_SOURCE_DIR), build})
+        if (bytes.find(folder) != std::string::npos)
+            named.push_back(folder);
+    return named;
+}
+
 std::map<std::string, char> defined_symbols(const std::string &file)
 {
     Outcome nm = run({find_program("nm"), "-g", "--defined-only", "-P", file});

@@ -141,6 +141,10 @@ private:
     std::string path_;
 };
 
+// The folders of this build (the sources and the build) that a file names; an
+// object unit handed to others must name none.
+std::vector<std::string> build_folders_named(const std::string &file);
+
 // The whole content of a file.
 std::string file_text(const std::string &path);
 

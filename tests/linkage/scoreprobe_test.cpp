@@ -217,6 +217,8 @@ TEST(ScoreProbeUnit, IsMachineCodeDefiningOnlyMain)
 {
     EXPECT_EQ(harness::bytecode_sections(harness::bin("scoreprobe.o")), "");
     EXPECT_EQ(harness::defined_symbols(harness::bin("scoreprobe.o")), (std::map<std::string, char>{{"main", 'T'}}));
+    // It is handed to others: its debug information names no folder of this machine.
+    EXPECT_EQ(harness::build_folders_named(harness::bin("scoreprobe.o")), std::vector<std::string>{});
 }
 
 // A Counter author may use another compiler than the one that built the driver,
