@@ -69,9 +69,9 @@ concept put_member = requires
 // A result in memory rather than in a register would not match the driver's
 // call; a reference comes back in a register, as a pointer does.
 template <class C>
-concept put_result_fits = !put_callable<C> || std::is_void_v<decltype(std::declval<C &>().put(0))> ||
-                          std::is_scalar_v<decltype(std::declval<C &>().put(0))> ||
-                          std::is_reference_v<decltype(std::declval<C &>().put(0))>;
+concept put_result_fits =
+    !put_callable<C> || std::is_void_v<decltype(std::declval<C &>().put(0))> ||
+    std::is_scalar_v<decltype(std::declval<C &>().put(0))> || std::is_reference_v<decltype(std::declval<C &>().put(0))>;
 
 template <class C>
 concept get_static = requires

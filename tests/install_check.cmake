@@ -1,7 +1,8 @@
 # Runs cmake --install into a scratch prefix and checks that the eight programs,
 # the two object units, the Counter contract header, the files that let other
-# builds find them and the manual pages are where the README says, and that an
-# installed program runs.
+# builds find them and the manual pages are where the README says, that the
+# installed object units name no folder of this build, and that an installed
+# program runs.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -33,3 +34,9 @@ execute_process(COMMAND ${PREFIX}/bin/exchange OUTPUT_VARIABLE out RESULT_VARIAB
 if(NOT result EQUAL 0 OR NOT out STREQUAL "The swapped numbers are 2 1 \n")
   message(FATAL_ERROR "the installed exchange printed '${out}' with status ${result}")
 endif()
+foreach(unit binary.o scoreprobe.o)
+  file(STRINGS ${PREFIX}/${LIBDIR}/orvanta/${unit} named REGEX "${SOURCE}|${BUILD}")
+  if(named)
+    message(FATAL_ERROR "the installed ${unit} names a folder of this build: ${named}")
+  endif()
+endforeach()

@@ -1,10 +1,14 @@
 # What every cross build shares: Debian's cross compiler for ORVANTA_TRIPLE, the
 # target's own libraries where that compiler keeps them, and qemu-user to run
 # what is built. The file for each architecture sets ORVANTA_TRIPLE and
-# ORVANTA_QEMU (the qemu-user name of the architecture) and includes this one.
+# ORVANTA_QEMU (the qemu-user name of the architecture), and may set
+# ORVANTA_CROSS_ROOT to run the programs with other libraries, then includes
+# this one.
 set(CMAKE_SYSTEM_NAME Linux)
 
-set(ORVANTA_CROSS_ROOT /usr/${ORVANTA_TRIPLE})
+if(NOT ORVANTA_CROSS_ROOT)
+  set(ORVANTA_CROSS_ROOT /usr/${ORVANTA_TRIPLE})
+endif()
 find_program(ORVANTA_CROSS_CXX ${ORVANTA_TRIPLE}-g++)
 if(NOT ORVANTA_CROSS_CXX)
   message(FATAL_ERROR "no ${ORVANTA_TRIPLE}-g++: install g++-${ORVANTA_TRIPLE}")
@@ -16,7 +20,7 @@ endif()
 
 set(CMAKE_C_COMPILER ${ORVANTA_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${ORVANTA_TRIPLE}-g++)
-set(CMAKE_FIND_ROOT_PATH ${ORVANTA_CROSS_ROOT})
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVANTA_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

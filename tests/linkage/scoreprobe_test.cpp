@@ -58,8 +58,8 @@ TEST_P(CounterOutgrowingItsRoom, IsStoppedAfterTheCallThatWrotePastIt)
     harness::Outcome run = harness::run({harness::support(GetParam().program)});
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.out, GetParam().out);
-    EXPECT_EQ(run.err,
-              std::string("scoreprobe: ") + GetParam().call + ": wrote past the 4096 bytes set aside for the Counter\n");
+    EXPECT_EQ(run.err, std::string("scoreprobe: ") + GetParam().call +
+                           ": wrote past the 4096 bytes set aside for the Counter\n");
     EXPECT_EQ(run.exit_code, 1);
 }
 
@@ -187,10 +187,12 @@ std::string comdat_hidden(const std::string &name)
 
 const Definitions units[] = {
     {"compiler_helper", comdat_hidden("__orvanta_helper"), {{"main", 'T'}}},
-    {"hidden_without_a_group", "extern \"C\" __attribute__((visibility(\"hidden\"))) int __helper() { return 1; }",
+    {"hidden_without_a_group",
+     "extern \"C\" __attribute__((visibility(\"hidden\"))) int __helper() { return 1; }",
      {{"main", 'T'}, {"__helper", 'T'}}},
     {"helper_name_not_reserved", comdat_hidden("helper"), {{"main", 'T'}, {"helper", 'T'}}},
-    {"weak_in_a_group", "inline int shared() { return 2; } int (*use)() = shared;",
+    {"weak_in_a_group",
+     "inline int shared() { return 2; } int (*use)() = shared;",
      {{"main", 'T'}, {"_Z6sharedv", 'W'}, {"use", 'D'}}},
 };
 
@@ -204,8 +206,7 @@ TEST_P(ObjectUnitSymbols, AreTheNamesALinkerCanBindTo)
         std::ofstream file(source);
         file << "int main() { return 0; }\n" << GetParam().source << "\n";
     }
-    harness::Outcome compile =
-        harness::run({ORVANTA_CXX_COMPILER, "-O0", "-c", source, "-o", dir.path() + "/unit.o"});
+    harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-O0", "-c", source, "-o", dir.path() + "/unit.o"});
     ASSERT_EQ(compile.exit_code, 0) << compile.err;
     EXPECT_EQ(harness::defined_symbols(dir.path() + "/unit.o"), GetParam().linkable);
 }
@@ -235,8 +236,9 @@ TEST_P(ScoreProbeDriver, LinksTheUnitWithACounterOfItsOwn)
     if (compile[0].empty() || link[0].empty())
         GTEST_SKIP() << GetParam().cxx[0] << " or " << GetParam().c[0] << " is not installed";
     harness::ScratchDir dir;
-    compile.insert(compile.end(), {"-std=c++20", "-I" + harness::source("linkage"), "-c",
-                                   harness::source("tests/linkage/counter_small.cpp"), "-o", dir.path() + "/counter.o"});
+    compile.insert(compile.end(),
+                   {"-std=c++20", "-I" + harness::source("linkage"), "-c",
+                    harness::source("tests/linkage/counter_small.cpp"), "-o", dir.path() + "/counter.o"});
     harness::Outcome compiled = harness::run(compile);
     ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
     link.insert(link.end(), {harness::bin("scoreprobe.o"), dir.path() + "/counter.o", "-o", dir.path() + "/probe"});
