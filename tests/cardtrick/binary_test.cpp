@@ -138,7 +138,11 @@ TEST(CardTrickUnit, IsMachineCodeDefiningOnlyMain)
     EXPECT_EQ(harness::bytecode_sections(harness::bin("binary.o")), "");
     EXPECT_EQ(harness::defined_symbols(harness::bin("binary.o")), (std::map<std::string, char>{{"main", 'T'}}));
     // It is handed to others: its debug information names no folder of this machine.
-    EXPECT_EQ(harness::build_folders_named(harness::bin("binary.o")), std::vector<std::string>{});
+    // (A sanitizer's checks carry their source file's name as it was compiled,
+    // but a sanitized unit is not one to hand out.)
+    if (!harness::sanitized()) {
+        EXPECT_EQ(harness::build_folders_named(harness::bin("binary.o")), std::vector<std::string>{});
+    }
 }
 
 // Whoever links the unit may use another compiler than the one that built it,

@@ -219,7 +219,11 @@ TEST(ScoreProbeUnit, IsMachineCodeDefiningOnlyMain)
     EXPECT_EQ(harness::bytecode_sections(harness::bin("scoreprobe.o")), "");
     EXPECT_EQ(harness::defined_symbols(harness::bin("scoreprobe.o")), (std::map<std::string, char>{{"main", 'T'}}));
     // It is handed to others: its debug information names no folder of this machine.
-    EXPECT_EQ(harness::build_folders_named(harness::bin("scoreprobe.o")), std::vector<std::string>{});
+    // (A sanitizer's checks carry their source file's name as it was compiled,
+    // but a sanitized unit is not one to hand out.)
+    if (!harness::sanitized()) {
+        EXPECT_EQ(harness::build_folders_named(harness::bin("scoreprobe.o")), std::vector<std::string>{});
+    }
 }
 
 // A Counter author may use another compiler than the one that built the driver,
