@@ -78,6 +78,8 @@ TEST_P(LastLine, ThatCannotBeWrittenIsAWriteError)
     harness::Options options;
     options.input = GetParam().input;
     options.stdout_file = dir.path() + "/out";
+    // One clock for both runs, so that orvanta64 draws the same coins.
+    options.env.emplace_back("ORVANTA_FAKE_TIME", "1700000000");
     harness::FakedOutcome whole = harness::run_faked({harness::bin(GetParam().program)}, options);
     ASSERT_EQ(whole.outcome.exit_code, 0) << whole.outcome.err;
     std::string written = harness::file_text(options.stdout_file);
