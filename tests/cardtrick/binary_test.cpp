@@ -154,9 +154,8 @@ TEST_P(CardTrickDriver, LinksTheUnitIntoTheTrick)
     if (harness::sanitized())
         GTEST_SKIP() << "a sanitized unit needs the runtime of the compiler that built it";
     std::vector<std::string> link = GetParam().c;
-    link[0] = harness::find_program(link[0]);
-    if (link[0].empty())
-        GTEST_SKIP() << GetParam().c[0] << " is not installed";
+    if (link.empty())
+        GTEST_SKIP() << "the " << GetParam().name << " C driver is not installed";
     harness::ScratchDir dir;
     link.insert(link.end(), {harness::bin("binary.o"), "-o", dir.path() + "/binary"});
     harness::Outcome linked = harness::run(link);

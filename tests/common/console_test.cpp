@@ -4,6 +4,9 @@
 // the system's reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "harness.h"
 
 namespace {
@@ -18,8 +21,7 @@ struct Unwritable {
 
 void PrintTo(const Unwritable &run, std::ostream *os) { *os << run.program; }
 
-// Inputs that would finish each program with status 0 on a writable stdout. The
-// first four are the programs that read answers.
+// Inputs that would finish each program with status 0 on a writable stdout.
 const Unwritable runs[] = {
     {"orvanta62", "y\ny\nn\ny\n", false},
     {"orvanta63", "y\ny\nn\ny\n", false},
@@ -96,7 +98,16 @@ TEST_P(LastLine, ThatCannotBeWrittenIsAWriteError)
     EXPECT_EQ(cut.outcome.exit_code, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, LastLine, testing::ValuesIn(std::begin(runs), std::begin(runs) + 4),
+// The programs that read answers: the games and the card trick.
+std::vector<Unwritable> answered_runs()
+{
+    std::vector<Unwritable> answered;
+    std::copy_if(std::begin(runs), std::end(runs), std::back_inserter(answered),
+                 [](const Unwritable &run) { return !run.input.empty(); });
+    return answered;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LastLine, testing::ValuesIn(answered_runs()),
                          [](const auto &info) { return std::string(info.param.program); });
 
 using harness::Nowhere;
@@ -177,8 +188,9 @@ TEST_P(UnreadableStdin, GivesTheSystemsReason)
         harness::Outcome probe = harness::run({harness::support("descriptor_probe")}, options);
         ASSERT_EQ(probe.exit_code, 0) << probe.err;
         if (probe.out == "open\n")
-            GTEST_SKIP() << "a program started here with descriptor 0 closed finds a file open there (qemu-user's "
-                            "binfmt handler takes the lowest free descriptor), so stdin cannot be closed for it";
+            GTEST_SKIP() << "a program started here with descriptor 0 closed finds a file open there (a binfmt_misc "
+                            "handler with the O flag opens the program for its emulator on the lowest free "
+                            "descriptor), so stdin cannot be closed for it";
         ASSERT_EQ(probe.out, "closed\n");
     } else
         options.stdin_file = "/";

@@ -186,10 +186,19 @@ std::string find_program(std::string_view name)
 std::vector<Driver> drivers()
 {
     const std::string target = ORVANTA_TARGET;
-    if (target.empty())
-        return {{"cc", {"cc"}, {"c++"}}, {"clang", {"clang"}, {"clang++"}}};
-    return {{"gcc", {target + "-gcc"}, {target + "-g++"}},
-            {"clang", {"clang", "--target=" + target}, {"clang++", "--target=" + target}}};
+    std::vector<Driver> found =
+        target.empty()
+            ? std::vector<Driver>{{"cc", {"cc"}, {"c++"}}, {"clang", {"clang"}, {"clang++"}}}
+            : std::vector<Driver>{{"gcc", {target + "-gcc"}, {target + "-g++"}},
+                                  {"clang", {"clang", "--target=" + target}, {"clang++", "--target=" + target}}};
+    for (Driver &driver : found) {
+        for (std::vector<std::string> *command : {&driver.c, &driver.cxx}) {
+            (*command)[0] = find_program((*command)[0]);
+            if ((*command)[0].empty())
+                command->clear();
+        }
+    }
+    return found;
 }
 
 void PrintTo(const Driver &driver, std::ostream *os) { *os << driver.name; }
@@ -350,9 +359,7 @@ FakedOutcome run_faked(const std::vector<std::string> &argv, Options options)
     for (auto &setting : preload_fakes())
         options.env.push_back(setting);
     options.env.emplace_back("ORVANTA_CALL_LOG", log_path);
-    FakedOutcome result{run(argv, options), {}};
-    std::ifstream log(log_path);
-    result.calls.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+    FakedOutcome result{run(argv, options), file_text(log_path)};
     unlink(log_path.c_str());
     return result;
 }

@@ -32,8 +32,8 @@ std::string source(std::string_view path);
 std::string find_program(std::string_view name);
 
 // A compiler driver that a user of the object units may link them with, for the
-// architecture the build targets: its C and C++ commands (a command and its
-// first arguments).
+// architecture the build targets: its C and C++ commands (the program's full
+// path and its first arguments), or empty commands when it is not installed.
 struct Driver {
     std::string name;
     std::vector<std::string> c;
@@ -154,8 +154,8 @@ std::string escaped(std::string_view bytes);
 // The external symbols an object file or program defines that another unit could
 // be bound to, each with its nm type letter (T code, D initialised data, B
 // zero-filled data, ...). A compiler's own helper is left out: a hidden symbol
-// with a reserved name, alone in a COMDAT group, which every unit that needs it
-// carries and the linker keeps once (i386's __x86.get_pc_thunk.bx, say).
+// with a reserved name, defined in a COMDAT group, which every unit that needs
+// it carries and the linker keeps once (i386's __x86.get_pc_thunk.bx, say).
 std::map<std::string, char> defined_symbols(const std::string &file);
 
 // A conversation with a running program: wait for a text, then answer. In pipe

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Drafts, CounterContract, testing::ValuesIn(drafts),
 
 // What counts as a name another unit could bind to: every global or weak
 // definition but a compiler's own helper, which is hidden, has a reserved name
-// and sits alone in a COMDAT group (as i386's __x86.get_pc_thunk.bx does).
+// and is defined in a COMDAT group (as i386's __x86.get_pc_thunk.bx is).
 struct Definitions {
     const char *name;
     std::string source;
@@ -235,10 +235,8 @@ TEST_P(ScoreProbeDriver, LinksTheUnitWithACounterOfItsOwn)
     if (harness::sanitized())
         GTEST_SKIP() << "a sanitized unit needs the runtime of the compiler that built it";
     std::vector<std::string> compile = GetParam().cxx, link = GetParam().c;
-    compile[0] = harness::find_program(compile[0]);
-    link[0] = harness::find_program(link[0]);
-    if (compile[0].empty() || link[0].empty())
-        GTEST_SKIP() << GetParam().cxx[0] << " or " << GetParam().c[0] << " is not installed";
+    if (compile.empty() || link.empty())
+        GTEST_SKIP() << "the " << GetParam().name << " C or C++ driver is not installed";
     harness::ScratchDir dir;
     compile.insert(compile.end(),
                    {"-std=c++20", "-I" + harness::source("linkage"), "-c",
