@@ -183,20 +183,30 @@ std::string find_program(std::string_view name)
     return "";
 }
 
+namespace {
+
+// A command whose program this machine lacks comes back empty.
+std::vector<std::string> resolved(std::vector<std::string> command)
+{
+    command[0] = find_program(command[0]);
+    if (command[0].empty())
+        command.clear();
+    return command;
+}
+
+} // namespace
+
 std::vector<Driver> drivers()
 {
     const std::string target = ORVANTA_TARGET;
-    std::vector<Driver> found =
-        target.empty()
-            ? std::vector<Driver>{{"cc", {"cc"}, {"c++"}}, {"clang", {"clang"}, {"clang++"}}}
-            : std::vector<Driver>{{"gcc", {target + "-gcc"}, {target + "-g++"}},
-                                  {"clang", {"clang", "--target=" + target}, {"clang++", "--target=" + target}}};
-    for (Driver &driver : found) {
-        for (std::vector<std::string> *command : {&driver.c, &driver.cxx}) {
-            (*command)[0] = find_program((*command)[0]);
-            if ((*command)[0].empty())
-                command->clear();
-        }
+    std::vector<Driver> found;
+    if (target.empty()) {
+        found.push_back({"cc", resolved({"cc"}), resolved({"c++"})});
+        found.push_back({"clang", resolved({"clang"}), resolved({"clang++"})});
+    } else {
+        found.push_back({"gcc", resolved({target + "-gcc"}), resolved({target + "-g++"})});
+        found.push_back(
+            {"clang", resolved({"clang", "--target=" + target}), resolved({"clang++", "--target=" + target})});
     }
     return found;
 }
