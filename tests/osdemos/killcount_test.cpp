@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "harness.h"
@@ -113,8 +113,7 @@ TEST(KillCount, ACountLineThatCannotBeWrittenEndsItFromTheHandler)
 // User and system time of a process, in clock ticks.
 long cpu_ticks(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = harness::file_text("/proc/" + std::to_string(pid) + "/stat");
     // The fields after the command name, which is in parentheses and may hold spaces.
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string skip;
