@@ -13,10 +13,16 @@
 
 namespace {
 
-// Appends the decimal digits of a non-negative number.
-char *append_number(char *at, int number)
+// Tests build a copy that counts on from just below the largest numbers a line
+// must show; the program itself starts from zero.
+#ifndef KILLCOUNT_START
+#define KILLCOUNT_START 0
+#endif
+
+// Appends the decimal digits of a number.
+char *append_number(char *at, unsigned long long number)
 {
-    char digits[12];
+    char digits[20];
     int n = 0;
     do {
         digits[n++] = static_cast<char>('0' + number % 10);
@@ -47,39 +53,30 @@ bool write_out(const char *text, size_t size)
     return true;
 }
 
-// A count line that cannot be written ends the program, as a banner that cannot
-// be written does. Inside the handler only async-signal-safe calls will do:
-// strerrordesc_np only looks the reason up in a table (no locale, no lock, no
-// allocation, unlike strerror), and _exit leaves stdio alone.
-[[noreturn]] void stop_on_write_error(int error)
-{
-    const char *why = strerrordesc_np(error);
-    char message[128];
-    char *end = append_text(message, "killcount: write error: ");
-    end = append_text(end, why != nullptr ? why : "unknown error");
-    *end++ = '\n';
-    // Nothing is left to do if even stderr refuses it: the status still says it.
-    // write is declared warn_unused_result, which a bare (void) does not silence.
-    (void)!write(STDERR_FILENO, message, static_cast<size_t>(end - message));
-    _exit(1);
-}
+// Why a count line could not be written, for main to report: the handler may
+// only make async-signal-safe calls, and looking up the reason is not one.
+volatile sig_atomic_t write_error = 0;
 
 // printf may be in the middle of its own work when a signal interrupts it, so the
 // handler formats its line itself and hands it to write, which is safe here.
 void getsig(int sig)
 {
-    static int count = 0;
+    // 64 bits: at a million signals a second, more than half a million years
+    // would pass before the count ran out.
+    static unsigned long long count = KILLCOUNT_START;
+    if (write_error != 0)
+        return;
     int saved_errno = errno;
     ++count;
 
     char line[64];
     char *end = append_text(line, "signal ");
-    end = append_number(end, sig);
+    end = append_number(end, static_cast<unsigned>(sig));
     end = append_text(end, " again, ");
     end = append_number(end, count);
     end = append_text(end, "th time \n");
     if (!write_out(line, static_cast<size_t>(end - line)))
-        stop_on_write_error(errno);
+        write_error = errno;
 
     // Some platforms reset a handler when it runs; put it back for the next one.
     signal(43, getsig);
@@ -90,13 +87,27 @@ void getsig(int sig)
 
 int main()
 {
+    // The handler writes straight to the descriptor, so the banner must be out
+    // first: signal 43 is held back until then, and a delivery that comes in
+    // the meantime waits, pending, and is counted after it.
+    sigset_t held, waiting;
+    sigemptyset(&held);
+    sigaddset(&held, 43);
+    sigprocmask(SIG_BLOCK, &held, &waiting);
     signal(43, getsig);
     printf("start counting keyboard kills\n");
-    // The handler writes straight to the descriptor, so the banner must be out
-    // first; and a program whose output goes nowhere must not wait for ever.
+    // A program whose output goes nowhere must not wait for ever.
     check_output("killcount");
-    // Waiting in pause rather than spinning: the loop costs no processor time, and
-    // each delivery wakes it only to go back to waiting.
-    for (;;)
-        pause();
+
+    // Waiting with signal 43 let through, rather than spinning: the loop costs no
+    // processor time, and each delivery wakes it only to go back to waiting,
+    // unless a count line could not be written.
+    sigdelset(&waiting, 43);
+    for (;;) {
+        sigsuspend(&waiting);
+        if (write_error != 0) {
+            fprintf(stderr, "killcount: write error: %s\n", strerror(write_error));
+            _exit(1);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // messages go into the write end, then come back out of the read end one block
 // at a time, in the order they went in. All 48 bytes fit in the pipe at once, so
 // no write waits for a reader.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +24,20 @@ int main()
     if (pipe(p) < 0) {
         perror("Pipe call");
         return 1;
+    }
+    // A new descriptor takes the lowest free number, so with stdout closed one
+    // end of the pipe would become stdout, and the lines would go into the pipe
+    // instead of failing to be written. Each end moves above the standard ones.
+    for (int &end : p) {
+        if (end > STDERR_FILENO)
+            continue;
+        int moved = fcntl(end, F_DUPFD, STDERR_FILENO + 1);
+        if (moved < 0) {
+            perror("Pipe call");
+            return 1;
+        }
+        close(end);
+        end = moved;
     }
 
     // A write of up to PIPE_BUF bytes to a pipe is whole or fails.

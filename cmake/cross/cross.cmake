@@ -6,6 +6,12 @@
 # this one.
 set(CMAKE_SYSTEM_NAME Linux)
 
+# GoogleTest is built for the target as a subproject whose warnings stay its
+# own (add_subdirectory SYSTEM), which CMake offers from 3.25 on.
+if(CMAKE_VERSION VERSION_LESS 3.25)
+  message(FATAL_ERROR "the architecture builds need CMake 3.25 or newer, and this is ${CMAKE_VERSION}")
+endif()
+
 if(NOT ORVANTA_CROSS_ROOT)
   set(ORVANTA_CROSS_ROOT /usr/${ORVANTA_TRIPLE})
 endif()

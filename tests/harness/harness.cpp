@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -69,7 +70,23 @@ struct Arguments {
     }
 };
 
-// In the child, after fork: only async-signal-safe calls until execve.
+// Closes every descriptor from 3 up. close_range needs Linux 5.9 (and its
+// headers: glibc's own close_range wrapper came only with 2.34); where it is
+// missing, each possible descriptor is closed.
+void close_from_3()
+{
+#ifdef __NR_close_range
+    if (syscall(__NR_close_range, 3U, ~0U, 0U) == 0)
+        return;
+#endif
+    rlimit open_files{};
+    rlim_t last = getrlimit(RLIMIT_NOFILE, &open_files) == 0 ? open_files.rlim_cur : 1024;
+    for (rlim_t fd = 3; fd < last && fd < 65536; ++fd)
+        close(static_cast<int>(fd));
+}
+
+// In the child, after fork or vfork: only async-signal-safe calls until execve,
+// and nothing written to memory that the parent shares until then.
 [[noreturn]] void become(const Arguments &args, const Environment &env,
                          const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored)
 {
@@ -82,7 +99,7 @@ struct Arguments {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    close_range(3, ~0U, 0);
+    close_from_3();
     for (const auto &[resource, value] : limits) {
         rlimit limit{value, value};
         setrlimit(resource, &limit);
@@ -91,6 +108,28 @@ struct Arguments {
     const char message[] = "harness: execve failed\n";
     (void)!write(2, message, sizeof message - 1);
     _exit(127);
+}
+
+// Starts a program with the given descriptors as its stdin, stdout and stderr
+// (-1 for one left closed). Most of a run's cost is starting the program: vfork
+// lends the child this process's memory until execve instead of copying its
+// page tables. The sanitizers' own bookkeeping in the calls before execve would
+// write into that shared memory, so a sanitized harness copies it with fork.
+pid_t start(const Arguments &args, const Environment &env, const std::array<int, 3> &streams,
+            const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored)
+{
+    pid_t pid = sanitized() ? fork() : vfork();
+    if (pid < 0)
+        fail("fork");
+    if (pid == 0) {
+        for (int fd = 0; fd < 3; ++fd)
+            dup2(streams[fd], fd);
+        for (int fd = 0; fd < 3; ++fd)
+            if (streams[fd] < 0)
+                close(fd);
+        become(args, env, limits, ignored);
+    }
+    return pid;
 }
 
 void ignore_sigpipe()
@@ -288,19 +327,9 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     std::vector<int> ignored = options.ignored_signals;
     if (options.stdout_unread)
         ignored.push_back(SIGPIPE);
-    pid_t pid = fork();
-    if (pid < 0)
-        fail("fork");
-    if (pid == 0) {
-        dup2(stdin_source, 0);
-        dup2(stdout_target, 1);
-        dup2(err[1], 2);
-        if (options.stdin_closed)
-            close(0);
-        if (options.stdout_closed)
-            close(1);
-        become(args, env, options.limits, ignored);
-    }
+    pid_t pid = start(args, env, {options.stdin_closed ? -1 : stdin_source,
+                                  options.stdout_closed ? -1 : stdout_target, err[1]},
+                      options.limits, ignored);
     close(in[0]);
     if (stdin_source != in[0])
         close(stdin_source);
