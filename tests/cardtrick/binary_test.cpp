@@ -136,6 +136,7 @@ TEST(CardTrickRandomInput, AnyAnswersNameTheNumberOfTheirFirstCharacters)
 TEST(CardTrickUnit, IsMachineCodeDefiningOnlyMain)
 {
     EXPECT_EQ(harness::bytecode_sections(harness::bin("binary.o")), "");
+    EXPECT_EQ(harness::position_dependent_relocations(harness::bin("binary.o")), "");
     EXPECT_EQ(harness::defined_symbols(harness::bin("binary.o")), (std::map<std::string, char>{{"main", 'T'}}));
     // It is handed to others: its debug information names no folder of this machine.
     // (A sanitizer's checks carry their source file's name as it was compiled,

@@ -273,6 +273,54 @@ std::string bytecode_sections(const std::string &file)
     return found;
 }
 
+namespace {
+
+// Relocation types that put an absolute address into code, on the architectures
+// the project is built for.
+bool absolute(const std::string &type)
+{
+    static const std::set<std::string> types = {
+        "R_X86_64_8",           "R_X86_64_16",       "R_X86_64_32",
+        "R_X86_64_32S",         "R_X86_64_64",       "R_386_8",
+        "R_386_16",             "R_386_32",          "R_ARM_ABS32",
+        "R_ARM_MOVW_ABS_NC",    "R_ARM_MOVT_ABS",    "R_ARM_THM_MOVW_ABS_NC",
+        "R_ARM_THM_MOVT_ABS",   "R_AARCH64_ABS16",   "R_AARCH64_ABS32",
+        "R_AARCH64_ABS64",      "R_AARCH64_MOVW_UABS_G0", "R_AARCH64_MOVW_UABS_G0_NC",
+        "R_AARCH64_MOVW_UABS_G1", "R_AARCH64_MOVW_UABS_G1_NC", "R_AARCH64_MOVW_UABS_G2",
+        "R_AARCH64_MOVW_UABS_G2_NC", "R_AARCH64_MOVW_UABS_G3", "R_390_8",
+        "R_390_12",             "R_390_16",          "R_390_20",
+        "R_390_32",             "R_390_64",          "R_RISCV_32",
+        "R_RISCV_64",           "R_RISCV_HI20",      "R_RISCV_LO12_I",
+        "R_RISCV_LO12_S"};
+    return types.contains(type);
+}
+
+} // namespace
+
+std::string position_dependent_relocations(const std::string &file)
+{
+    Outcome readelf = run({find_program("readelf"), "-r", "-W", file});
+    if (readelf.exit_code != 0)
+        throw std::runtime_error("readelf " + file + ": " + readelf.err);
+    // Sections read "Relocation section '.rela.text' at offset ...", entries
+    // "Offset Info Type Sym.Value Sym.Name + Addend".
+    std::string found;
+    bool code = false;
+    std::istringstream lines(readelf.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Relocation section '")) {
+            std::string section = line.substr(20, line.find('\'', 20) - 20);
+            code = section.starts_with(".rela.text") || section.starts_with(".rel.text");
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string offset, info, type;
+        if (code && fields >> offset >> info >> type && absolute(type))
+            found += line + "\n";
+    }
+    return found;
+}
+
 std::vector<std::pair<std::string, std::string>> preload_fakes()
 {
     // A sanitizer runtime wants to come first among the libraries; the fakes are
@@ -295,6 +343,8 @@ const std::vector<Nowhere> &nowheres()
 }
 
 bool sanitized() { return std::string_view(ORVANTA_SANITIZE) != ""; }
+
+bool emulated() { return std::string_view(ORVANTA_TARGET) != ""; }
 
 bool thread_sanitized() { return std::string_view(ORVANTA_SANITIZE) == "thread"; }
 
@@ -539,12 +589,11 @@ std::map<std::string, char> defined_symbols(const std::string &file)
     return symbols;
 }
 
-Session::Session(const std::vector<std::string> &argv, Mode mode,
-                 const std::vector<std::pair<std::string, std::string>> &env, bool sigpipe_ignored)
+Session::Session(const std::vector<std::string> &argv, Mode mode, const SessionExtras &extras)
 {
     ignore_sigpipe();
     Arguments args(argv);
-    Environment environment(env);
+    Environment environment(extras.env);
 
     int child_in = -1, child_out = -1, child_err = -1;
     if (mode == Mode::pipe) {
@@ -557,6 +606,16 @@ Session::Session(const std::vector<std::string> &argv, Mode mode,
         input_ = in[1];
         output_fd_ = out[0];
         errors_fd_ = err[0];
+        if (extras.stdout_full) {
+            fcntl(out[1], F_SETFL, O_NONBLOCK);
+            const std::string dots(4096, '.');
+            for (ssize_t put; (put = write(out[1], dots.data(), dots.size())) > 0;)
+                filler_ += static_cast<std::size_t>(put);
+            if (errno != EAGAIN)
+                fail("filling stdout");
+            fcntl(out[1], F_SETFL, 0);
+            matched_ = filler_;
+        }
     } else {
         int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
@@ -584,7 +643,7 @@ Session::Session(const std::vector<std::string> &argv, Mode mode,
         dup2(child_in, 0);
         dup2(child_out, 1);
         dup2(child_err, 2);
-        become(args, environment, {}, sigpipe_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
+        become(args, environment, {}, extras.sigpipe_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
     }
     close(child_in);
     if (child_out != child_in) {
@@ -693,7 +752,7 @@ Outcome Session::finish(std::chrono::milliseconds timeout)
         drain(output_fd_, output_);
     if (errors_fd_ >= 0)
         drain(errors_fd_, errors_);
-    outcome.out = output_;
+    outcome.out = output();
     outcome.err = errors_;
     return outcome;
 }

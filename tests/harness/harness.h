@@ -50,6 +50,12 @@ void PrintTo(const Driver &driver, std::ostream *os);
 // file is not an ELF object at all (as LLVM bitcode is not).
 std::string bytecode_sections(const std::string &file);
 
+// The relocations of an object file's code that put absolute addresses into
+// it, one per line as readelf shows them. A driver that makes position-
+// independent executables (as most now do by default) refuses such code; code
+// without them links into any program.
+std::string position_dependent_relocations(const std::string &file);
+
 // The environment that preloads the test fakes into a program (see fakes.c),
 // sanitized or not.
 std::vector<std::pair<std::string, std::string>> preload_fakes();
@@ -57,6 +63,11 @@ std::vector<std::pair<std::string, std::string>> preload_fakes();
 // True when the programs were built with sanitizers, which reserve far more
 // address space and descriptors than the resource-limit cases leave them.
 bool sanitized();
+
+// True when the programs are built for another architecture and run under an
+// emulator (qemu-user). Only then, or sanitized, may a probe find that the
+// platform cannot run a case: natively, a probe that says so fails the case.
+bool emulated();
 
 // True when that sanitizer is ThreadSanitizer, whose runtime catches signals
 // first and keeps at most one pending delivery of each signal number.
@@ -162,12 +173,20 @@ std::map<std::string, char> defined_symbols(const std::string &file);
 // mode stdin, stdout and stderr are three pipes, read apart. In terminal mode
 // they are one pseudo-terminal (echo off and no output translation, so the bytes
 // read are the program's own), and stderr comes with stdout.
+// What a session may start its program with besides its arguments.
+struct SessionExtras {
+    std::vector<std::pair<std::string, std::string>> env; // added to the environment
+    bool sigpipe_ignored = false;
+    // In pipe mode, stdout starts as a full pipe (filled with dots): the
+    // program's first write to it waits until the session reads.
+    bool stdout_full = false;
+};
+
 class Session {
 public:
     enum class Mode { pipe, terminal };
 
-    explicit Session(const std::vector<std::string> &argv, Mode mode = Mode::pipe,
-                     const std::vector<std::pair<std::string, std::string>> &env = {}, bool sigpipe_ignored = false);
+    explicit Session(const std::vector<std::string> &argv, Mode mode = Mode::pipe, const SessionExtras &extras = {});
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -182,8 +201,10 @@ public:
     void signal(int sig);
     pid_t pid() const { return pid_; }
 
-    // Everything read from stdout so far (in terminal mode, with stderr).
-    const std::string &output() const { return output_; }
+    // Everything read from stdout so far (in terminal mode, with stderr),
+    // after the dots that filled it.
+    std::string output() const { return output_.substr(filler_); }
+    std::size_t filler() const { return filler_; }
 
     // Closes stdin, reads the rest and waits for the end (killing it after the
     // deadline).
@@ -200,6 +221,7 @@ private:
     std::string output_;
     std::string errors_;
     std::size_t matched_ = 0;
+    std::size_t filler_ = 0;
 };
 
 // How a session mode is named in test names and failure messages.

@@ -3,6 +3,8 @@
 // itself, so it sees bufp0 as the linker left it, before any code has run.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "../../linkage/exchange.h"
 #include "harness.h"
 
@@ -26,6 +28,16 @@ TEST(Exchange, SharesItsDataByThePlainNames)
     EXPECT_EQ(symbols["bufp1"], 'B') << "bufp1 must start as zero-filled data";
     EXPECT_EQ(symbols["swap"], 'T');
     EXPECT_EQ(symbols["main"], 'T');
+}
+
+// The units are linked as they were compiled, whatever the driver's default.
+TEST(Exchange, UnitsArePositionIndependent)
+{
+    std::istringstream units(ORVANTA_EXCHANGE_UNITS);
+    int seen = 0;
+    for (std::string unit; std::getline(units, unit, '|'); ++seen)
+        EXPECT_EQ(harness::position_dependent_relocations(unit), "") << unit;
+    EXPECT_EQ(seen, 2);
 }
 
 TEST(SwapUnit, PointsIntoBufBeforeAnyCodeRunsAndSwapsBackOnASecondCall)

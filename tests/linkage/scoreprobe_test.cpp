@@ -214,9 +214,38 @@ TEST_P(ObjectUnitSymbols, AreTheNamesALinkerCanBindTo)
 INSTANTIATE_TEST_SUITE_P(Units, ObjectUnitSymbols, testing::ValuesIn(units),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The check for absolute addresses in code agrees with the linker, on a unit
+// that prints a literal to stdout, built with and without position independence
+// for the architecture the build targets: it refuses exactly the code that
+// cannot go into a position-independent executable. (On x86-64, i386, 32-bit
+// ARM and RISC-V that is the code built without; AArch64 and IBM Z reach even
+// that code's data relative to where it runs.)
+TEST(PositionIndependence, IsCheckedAsTheLinkerChecksIt)
+{
+    harness::ScratchDir dir;
+    std::string source = dir.path() + "/unit.cpp";
+    {
+        std::ofstream file(source);
+        file << "#include <cstdio>\nint main() { return fputs(\"unit\", stdout) < 0; }\n";
+    }
+    for (std::string flag : {"-fno-pie", "-fPIE"}) {
+        SCOPED_TRACE(flag);
+        std::string object = dir.path() + "/unit" + flag + ".o";
+        harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-O2", flag, "-c", source, "-o", object});
+        ASSERT_EQ(compile.exit_code, 0) << compile.err;
+        std::string found = harness::position_dependent_relocations(object);
+        if (flag == "-fPIE") {
+            EXPECT_EQ(found, "");
+        }
+        harness::Outcome link = harness::run({ORVANTA_CXX_COMPILER, "-pie", object, "-o", dir.path() + "/unit"});
+        EXPECT_EQ(found == "", link.exit_code == 0) << "the check found:\n" << found << "the linker said:\n" << link.err;
+    }
+}
+
 TEST(ScoreProbeUnit, IsMachineCodeDefiningOnlyMain)
 {
     EXPECT_EQ(harness::bytecode_sections(harness::bin("scoreprobe.o")), "");
+    EXPECT_EQ(harness::position_dependent_relocations(harness::bin("scoreprobe.o")), "");
     EXPECT_EQ(harness::defined_symbols(harness::bin("scoreprobe.o")), (std::map<std::string, char>{{"main", 'T'}}));
     // It is handed to others: its debug information names no folder of this machine.
     // (A sanitizer's checks carry their source file's name as it was compiled,

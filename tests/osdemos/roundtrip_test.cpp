@@ -30,6 +30,41 @@ TEST(RoundTrip, NoDescriptorsLeftForThePipe)
     EXPECT_EQ(run.exit_code, 1);
 }
 
+// A closed standard stream stays closed: the pipe never takes its number, so
+// with stdout closed the lines are not written into the program's own pipe.
+struct ClosedStreams {
+    const char *name;
+    bool stdin_closed;
+    bool stdout_closed;
+    std::string out;
+    std::string err;
+    int exit_code;
+};
+
+void PrintTo(const ClosedStreams &streams, std::ostream *os) { *os << streams.name; }
+
+const ClosedStreams closed_streams[] = {
+    {"stdin", true, false, messages, "", 0},
+    {"stdout", false, true, "", "roundtrip: write error: Bad file descriptor\n", 1},
+    {"stdin_and_stdout", true, true, "", "roundtrip: write error: Bad file descriptor\n", 1},
+};
+
+class ClosedStream : public testing::TestWithParam<ClosedStreams> {};
+
+TEST_P(ClosedStream, IsNotTakenByThePipe)
+{
+    harness::Options options;
+    options.stdin_closed = GetParam().stdin_closed;
+    options.stdout_closed = GetParam().stdout_closed;
+    harness::Outcome run = harness::run({harness::bin("roundtrip")}, options);
+    EXPECT_EQ(run.out, GetParam().out);
+    EXPECT_EQ(run.err, GetParam().err);
+    EXPECT_EQ(run.exit_code, GetParam().exit_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, ClosedStream, testing::ValuesIn(closed_streams),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Each fault names the calls the fakes logged when they made it, so that a test
 // whose fault never reached the program fails.
 struct Fault {

@@ -83,9 +83,12 @@ TEST(SpawnWait, RefusedWorkersAreReportedAndNotJoined)
         GTEST_SKIP() << "a sanitizer runtime reserves more address space than the limit allows";
     // Each worker's stack takes 8 MB of address space; 30 MB leaves room for a few.
     const rlim_t limit = 30 << 20;
-    if (!address_space_limit_applies(limit))
+    if (!address_space_limit_applies(limit)) {
+        ASSERT_TRUE(harness::emulated()) << "a process given RLIMIT_AS of 30 MB still mapped 60 MB, on a machine "
+                                            "that runs the programs natively, where the limit must take effect";
         GTEST_SKIP() << "a process here was given RLIMIT_AS of 30 MB and still mapped 60 MB: the limit does not "
                         "take effect on this platform (qemu-user ignores it), so no worker can be refused this way";
+    }
     harness::Options options;
     options.limits = {{RLIMIT_AS, limit}, {RLIMIT_STACK, 8 << 20}};
     harness::Outcome run = harness::run({harness::bin("spawnwait")}, options);
