@@ -1,0 +1,1 @@
+// Compiled only so that the build makes the test programs' precompiled header.
