@@ -111,17 +111,23 @@ void close_from_3()
 }
 
 // Starts a program with the given descriptors as its stdin, stdout and stderr
-// (-1 for one left closed). Most of a run's cost is starting the program: vfork
+// (-1 for one left closed); a terminal there becomes its controlling terminal,
+// in a session of its own. Most of a run's cost is starting the program: vfork
 // lends the child this process's memory until execve instead of copying its
 // page tables. The sanitizers' own bookkeeping in the calls before execve would
 // write into that shared memory, so a sanitized harness copies it with fork.
 pid_t start(const Arguments &args, const Environment &env, const std::array<int, 3> &streams,
-            const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored)
+            const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored,
+            bool terminal = false)
 {
     pid_t pid = sanitized() ? fork() : vfork();
     if (pid < 0)
         fail("fork");
     if (pid == 0) {
+        if (terminal) {
+            setsid();
+            ioctl(streams[0], TIOCSCTTY, 0);
+        }
         for (int fd = 0; fd < 3; ++fd)
             dup2(streams[fd], fd);
         for (int fd = 0; fd < 3; ++fd)
@@ -632,19 +638,8 @@ Session::Session(const std::vector<std::string> &argv, Mode mode, const SessionE
         input_ = output_fd_ = master;
     }
 
-    pid_ = fork();
-    if (pid_ < 0)
-        fail("fork");
-    if (pid_ == 0) {
-        if (mode == Mode::terminal) {
-            setsid();
-            ioctl(child_in, TIOCSCTTY, 0);
-        }
-        dup2(child_in, 0);
-        dup2(child_out, 1);
-        dup2(child_err, 2);
-        become(args, environment, {}, extras.sigpipe_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{});
-    }
+    pid_ = start(args, environment, {child_in, child_out, child_err}, {},
+                 extras.sigpipe_ignored ? std::vector<int>{SIGPIPE} : std::vector<int>{}, mode == Mode::terminal);
     close(child_in);
     if (child_out != child_in) {
         close(child_out);
