@@ -90,7 +90,8 @@ int main()
     // The handler writes straight to the descriptor, so the banner must be out
     // first: signal 43 is held back until then, and a delivery that comes in
     // the meantime waits, pending, and is counted after it.
-    sigset_t held, waiting;
+    sigset_t held;
+    sigset_t waiting;
     sigemptyset(&held);
     sigaddset(&held, 43);
     sigprocmask(SIG_BLOCK, &held, &waiting);

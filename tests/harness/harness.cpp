@@ -117,8 +117,7 @@ void close_from_3()
 // page tables. The sanitizers' own bookkeeping in the calls before execve would
 // write into that shared memory, so a sanitized harness copies it with fork.
 pid_t start(const Arguments &args, const Environment &env, const std::array<int, 3> &streams,
-            const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored,
-            bool terminal = false)
+            const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored, bool terminal = false)
 {
     pid_t pid = sanitized() ? fork() : vfork();
     if (pid < 0)
@@ -285,20 +284,18 @@ namespace {
 // the project is built for.
 bool absolute(const std::string &type)
 {
-    static const std::set<std::string> types = {
-        "R_X86_64_8",           "R_X86_64_16",       "R_X86_64_32",
-        "R_X86_64_32S",         "R_X86_64_64",       "R_386_8",
-        "R_386_16",             "R_386_32",          "R_ARM_ABS32",
-        "R_ARM_MOVW_ABS_NC",    "R_ARM_MOVT_ABS",    "R_ARM_THM_MOVW_ABS_NC",
-        "R_ARM_THM_MOVT_ABS",   "R_AARCH64_ABS16",   "R_AARCH64_ABS32",
-        "R_AARCH64_ABS64",      "R_AARCH64_MOVW_UABS_G0", "R_AARCH64_MOVW_UABS_G0_NC",
-        "R_AARCH64_MOVW_UABS_G1", "R_AARCH64_MOVW_UABS_G1_NC", "R_AARCH64_MOVW_UABS_G2",
-        "R_AARCH64_MOVW_UABS_G2_NC", "R_AARCH64_MOVW_UABS_G3", "R_390_8",
-        "R_390_12",             "R_390_16",          "R_390_20",
-        "R_390_32",             "R_390_64",          "R_RISCV_32",
-        "R_RISCV_64",           "R_RISCV_HI20",      "R_RISCV_LO12_I",
-        "R_RISCV_LO12_S"};
-    return types.contains(type);
+    static const std::string types = " R_X86_64_8 R_X86_64_16 R_X86_64_32 R_X86_64_32S R_X86_64_64" // x86-64
+                                     " R_386_8 R_386_16 R_386_32"                                   // i386
+                                     " R_ARM_ABS32 R_ARM_MOVW_ABS_NC R_ARM_MOVT_ABS"                // 32-bit ARM
+                                     " R_ARM_THM_MOVW_ABS_NC R_ARM_THM_MOVT_ABS"                    // Thumb
+                                     " R_AARCH64_ABS16 R_AARCH64_ABS32 R_AARCH64_ABS64"             // AArch64
+                                     " R_AARCH64_MOVW_UABS_G0 R_AARCH64_MOVW_UABS_G0_NC"
+                                     " R_AARCH64_MOVW_UABS_G1 R_AARCH64_MOVW_UABS_G1_NC"
+                                     " R_AARCH64_MOVW_UABS_G2 R_AARCH64_MOVW_UABS_G2_NC R_AARCH64_MOVW_UABS_G3"
+                                     " R_390_8 R_390_12 R_390_16 R_390_20 R_390_32 R_390_64"              // IBM Z
+                                     " R_RISCV_32 R_RISCV_64 R_RISCV_HI20 R_RISCV_LO12_I R_RISCV_LO12_S " // RISC-V
+        ;
+    return types.find(" " + type + " ") != std::string::npos;
 }
 
 } // namespace
@@ -383,9 +380,9 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     std::vector<int> ignored = options.ignored_signals;
     if (options.stdout_unread)
         ignored.push_back(SIGPIPE);
-    pid_t pid = start(args, env, {options.stdin_closed ? -1 : stdin_source,
-                                  options.stdout_closed ? -1 : stdout_target, err[1]},
-                      options.limits, ignored);
+    pid_t pid =
+        start(args, env, {options.stdin_closed ? -1 : stdin_source, options.stdout_closed ? -1 : stdout_target, err[1]},
+              options.limits, ignored);
     close(in[0]);
     if (stdin_source != in[0])
         close(stdin_source);

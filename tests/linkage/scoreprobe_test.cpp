@@ -238,7 +238,9 @@ TEST(PositionIndependence, IsCheckedAsTheLinkerChecksIt)
             EXPECT_EQ(found, "");
         }
         harness::Outcome link = harness::run({ORVANTA_CXX_COMPILER, "-pie", object, "-o", dir.path() + "/unit"});
-        EXPECT_EQ(found == "", link.exit_code == 0) << "the check found:\n" << found << "the linker said:\n" << link.err;
+        EXPECT_EQ(found == "", link.exit_code == 0) << "the check found:\n"
+                                                    << found << "the linker said:\n"
+                                                    << link.err;
     }
 }
 
