@@ -298,6 +298,33 @@ bool absolute(const std::string &type)
     return types.find(" " + type + " ") != std::string::npos;
 }
 
+// The linkers of AArch64 and IBM Z make no copy of another object's data in a
+// position-independent executable, so there code that reaches a symbol it does
+// not define other than through the procedure linkage table (calls) or the
+// global offset table is tied to a fixed address too.
+bool direct_to_another_unit(const std::string &type, const std::string &symbol, const std::set<std::string> &undefined)
+{
+    if (!(type.starts_with("R_AARCH64_") || type.starts_with("R_390_")) || !undefined.contains(symbol))
+        return false;
+    for (const char *way : {"PLT", "GOT", "CALL", "JUMP"})
+        if (type.find(way) != std::string::npos)
+            return false;
+    return true;
+}
+
+// The names of the symbols an object file uses but does not define.
+std::set<std::string> undefined_symbols(const std::string &file)
+{
+    Outcome nm = run({find_program("nm"), "-u", "-P", file});
+    if (nm.exit_code != 0)
+        throw std::runtime_error("nm " + file + ": " + nm.err);
+    std::set<std::string> names;
+    std::istringstream lines(nm.out);
+    for (std::string name, rest; lines >> name && std::getline(lines, rest);)
+        names.insert(name);
+    return names;
+}
+
 } // namespace
 
 std::string position_dependent_relocations(const std::string &file)
@@ -305,6 +332,7 @@ std::string position_dependent_relocations(const std::string &file)
     Outcome readelf = run({find_program("readelf"), "-r", "-W", file});
     if (readelf.exit_code != 0)
         throw std::runtime_error("readelf " + file + ": " + readelf.err);
+    std::set<std::string> undefined = undefined_symbols(file);
     // Sections read "Relocation section '.rela.text' at offset ...", entries
     // "Offset Info Type Sym.Value Sym.Name + Addend".
     std::string found;
@@ -317,8 +345,11 @@ std::string position_dependent_relocations(const std::string &file)
             continue;
         }
         std::istringstream fields(line);
-        std::string offset, info, type;
-        if (code && fields >> offset >> info >> type && absolute(type))
+        std::string offset, info, type, value, symbol;
+        if (!code || !(fields >> offset >> info >> type))
+            continue;
+        fields >> value >> symbol;
+        if (absolute(type) || direct_to_another_unit(type, symbol, undefined))
             found += line + "\n";
     }
     return found;

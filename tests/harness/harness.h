@@ -50,8 +50,9 @@ void PrintTo(const Driver &driver, std::ostream *os);
 // file is not an ELF object at all (as LLVM bitcode is not).
 std::string bytecode_sections(const std::string &file);
 
-// The relocations of an object file's code that put absolute addresses into
-// it, one per line as readelf shows them. A driver that makes position-
+// The relocations of an object file's code that tie it to fixed addresses, one
+// per line as readelf shows them: absolute addresses, and on AArch64 and IBM Z
+// direct references to another unit's symbols. A driver that makes position-
 // independent executables (as most now do by default) refuses such code; code
 // without them links into any program.
 std::string position_dependent_relocations(const std::string &file);

@@ -214,12 +214,11 @@ TEST_P(ObjectUnitSymbols, AreTheNamesALinkerCanBindTo)
 INSTANTIATE_TEST_SUITE_P(Units, ObjectUnitSymbols, testing::ValuesIn(units),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The check for absolute addresses in code agrees with the linker, on a unit
+// The check for code tied to fixed addresses agrees with the linker, on a unit
 // that prints a literal to stdout, built with and without position independence
 // for the architecture the build targets: it refuses exactly the code that
-// cannot go into a position-independent executable. (On x86-64, i386, 32-bit
-// ARM and RISC-V that is the code built without; AArch64 and IBM Z reach even
-// that code's data relative to where it runs.)
+// cannot go into a position-independent executable without relocating the code
+// itself (-z text), which is the code built without.
 TEST(PositionIndependence, IsCheckedAsTheLinkerChecksIt)
 {
     harness::ScratchDir dir;
@@ -234,10 +233,9 @@ TEST(PositionIndependence, IsCheckedAsTheLinkerChecksIt)
         harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-O2", flag, "-c", source, "-o", object});
         ASSERT_EQ(compile.exit_code, 0) << compile.err;
         std::string found = harness::position_dependent_relocations(object);
-        if (flag == "-fPIE") {
-            EXPECT_EQ(found, "");
-        }
-        harness::Outcome link = harness::run({ORVANTA_CXX_COMPILER, "-pie", object, "-o", dir.path() + "/unit"});
+        EXPECT_EQ(found == "", flag == "-fPIE") << found;
+        harness::Outcome link =
+            harness::run({ORVANTA_CXX_COMPILER, "-pie", "-Wl,-z,text", object, "-o", dir.path() + "/unit"});
         EXPECT_EQ(found == "", link.exit_code == 0) << "the check found:\n"
                                                     << found << "the linker said:\n"
                                                     << link.err;
