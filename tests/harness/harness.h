@@ -170,10 +170,6 @@ std::string escaped(std::string_view bytes);
 // it carries and the linker keeps once (i386's __x86.get_pc_thunk.bx, say).
 std::map<std::string, char> defined_symbols(const std::string &file);
 
-// A conversation with a running program: wait for a text, then answer. In pipe
-// mode stdin, stdout and stderr are three pipes, read apart. In terminal mode
-// they are one pseudo-terminal (echo off and no output translation, so the bytes
-// read are the program's own), and stderr comes with stdout.
 // What a session may start its program with besides its arguments.
 struct SessionExtras {
     std::vector<std::pair<std::string, std::string>> env; // added to the environment
@@ -183,6 +179,10 @@ struct SessionExtras {
     bool stdout_full = false;
 };
 
+// A conversation with a running program: wait for a text, then answer. In pipe
+// mode stdin, stdout and stderr are three pipes, read apart. In terminal mode
+// they are one pseudo-terminal (echo off and no output translation, so the bytes
+// read are the program's own), and stderr comes with stdout.
 class Session {
 public:
     enum class Mode { pipe, terminal };
@@ -205,7 +205,6 @@ public:
     // Everything read from stdout so far (in terminal mode, with stderr),
     // after the dots that filled it.
     std::string output() const { return output_.substr(filler_); }
-    std::size_t filler() const { return filler_; }
 
     // Closes stdin, reads the rest and waits for the end (killing it after the
     // deadline).

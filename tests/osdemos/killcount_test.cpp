@@ -182,7 +182,7 @@ TEST_P(UnwritableBanner, EndsTheCounterBeforeItWaits)
 INSTANTIATE_TEST_SUITE_P(Stdout, UnwritableBanner, testing::ValuesIn(harness::nowheres()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(KillCount, ACountLineThatCannotBeWrittenEndsItFromTheHandler)
+TEST(KillCount, ACountLineThatCannotBeWrittenEndsIt)
 {
     harness::SessionExtras sigpipe_ignored;
     sigpipe_ignored.sigpipe_ignored = true;
