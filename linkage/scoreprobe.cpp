@@ -1,16 +1,20 @@
 // scoreprobe: a test driver for a score counter class that this unit does not
 // contain. It is delivered compiled only; linking it with any implementation of
 // Counter that keeps the contract in scoreprobe.h makes a program.
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "console.h"
 #include "scoreprobe.h"
 
 // The driver's view of Counter: the members it calls, and room for whatever
-// data the implementation keeps. Sizing the object by a guess would let a larger
-// implementation write past it.
+// data the implementation keeps.
 class Counter {
 public:
     explicit Counter(int start);
@@ -26,45 +30,155 @@ static_assert(counter_contract<Counter>());
 
 namespace {
 
-// The Counter and, right after its room, guard bytes of the same size. A Counter
-// that outgrows the room writes into the guard, inside this one object in
-// main's frame, and the driver sees it after the call; without the guard the
-// same writes would run over the frames above main's, or past the top of the
-// stack, before any check could run. The guard is set before the constructor
-// runs, so that the constructor is watched too.
-struct Probe {
-    explicit Probe(int start) : counter((memset(guard, 0xa5, sizeof guard), start)) {}
+// The Counter is built as the base part of a Held, so the driver calls the
+// constructor for a base part. Every compiler emits that one wherever it emits
+// the constructor at all; for a constructor defined in the class, clang emits
+// no other.
+struct Held : Counter {
+    Held() : Counter(0) {}
+};
 
-    // Stops the program once a call has written past the room: what lies there
-    // is no longer the Counter's, and nothing that follows could be trusted.
-    void check(const char *call) const
-    {
-        for (unsigned char byte : guard) {
-            if (byte != 0xa5) {
-                fprintf(stderr, "scoreprobe: %s: wrote past the %zu bytes set aside for the Counter\n", call,
-                        counter_max_size);
-                exit(1);
-            }
+// The room is exactly counter_max_size bytes, and the 64 KiB or more on either
+// side of it are made inaccessible, so a Counter that reaches outside stops at
+// that very access, not later, and not after it has run over something else.
+// Protection comes in whole pages: the room ends where its pages end, and where
+// a page is larger than the room, the bytes of its pages before the room are
+// filled with a pattern and checked after every call.
+unsigned char *guarded;     // the first inaccessible byte before the room
+unsigned char *room;        // where the Counter is built
+unsigned char *slack;       // the bytes of the room's pages before it
+unsigned char *guarded_end; // one past the last inaccessible byte after it
+const char *volatile in_call;
+
+[[noreturn]] void fail(const char *what, const char *why)
+{
+    fprintf(stderr, "scoreprobe: %s: %s\n", what, why);
+    exit(1);
+}
+
+void say(const char *text)
+{
+    // Nothing more can be done about a failed write on the way out.
+    [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text, strlen(text));
+}
+
+// A signal handler may not use printf, so the number is spelt out by hand.
+void say_number(long number)
+{
+    char digits[24];
+    char *first = digits + sizeof digits - 1;
+    *first = '\0';
+    unsigned long magnitude = number < 0 ? 0UL - static_cast<unsigned long>(number) : number;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        *--first = '-';
+    say(first);
+}
+
+// Whatever the Counter did wrong, the driver names the call it was in and ends
+// with status 1, rather than dying of a bare signal.
+void caught(int signal, siginfo_t *info, void * /*context*/)
+{
+    auto *at = static_cast<unsigned char *>(info->si_addr);
+    say("scoreprobe: ");
+    say(in_call);
+    if (signal == SIGSEGV && at >= guarded && at < guarded_end) {
+        say(": reached byte ");
+        say_number(at - room);
+        say(" of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)\n");
+    } else {
+        say(": crashed: ");
+        say(signal == SIGSEGV   ? "Segmentation fault\n"
+            : signal == SIGBUS  ? "Bus error\n"
+            : signal == SIGILL  ? "Illegal instruction\n"
+            : signal == SIGFPE  ? "Floating point exception\n"
+            : signal == SIGTRAP ? "Trace/breakpoint trap\n"
+                                : "Aborted\n");
+    }
+    _exit(1);
+}
+
+void guard_room()
+{
+    static_assert(counter_max_size == 4096);
+#ifdef SCOREPROBE_PAGE_SIZE
+    long page = SCOREPROBE_PAGE_SIZE; // a test's copy of the driver, as larger pages make it
+#else
+    long page = sysconf(_SC_PAGESIZE);
+#endif
+    if (page <= 0 || page > 65536)
+        fail("guarding the Counter's room", "the page size is not one the driver can guard with");
+    long guard = 65536;                                                         // a multiple of any such page
+    long span = (static_cast<long>(counter_max_size) + page - 1) / page * page; // the room's pages
+    alignas(counter_max_align) static unsigned char area[4 * 65536];
+    guarded = area + (page - reinterpret_cast<uintptr_t>(area) % page) % page;
+    slack = guarded + guard;
+    room = slack + span - counter_max_size;
+    guarded_end = room + counter_max_size + guard;
+    memset(slack, 0xa5, room - slack);
+    if (mprotect(guarded, guard, PROT_NONE) != 0 || mprotect(room + counter_max_size, guard, PROT_NONE) != 0)
+        fail("guarding the Counter's room", strerror(errno));
+
+    // A Counter that recurses without end overflows the stack, and the handler
+    // then needs a stack of its own.
+    static unsigned char handler_stack[65536];
+    stack_t stack = {};
+    stack.ss_sp = handler_stack;
+    stack.ss_size = sizeof handler_stack;
+    struct sigaction action = {};
+    action.sa_sigaction = caught;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    if (sigaltstack(&stack, nullptr) != 0)
+        fail("guarding the Counter's calls", strerror(errno));
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT}) {
+        if (sigaction(signal, &action, nullptr) != 0)
+            fail("guarding the Counter's calls", strerror(errno));
+    }
+}
+
+// Everything printed so far goes out before a call, so that a call that ends
+// the driver takes none of it along.
+void begin(const char *call)
+{
+    check_output("scoreprobe");
+    in_call = call;
+}
+
+// A write into the room's pages before the room faults nowhere.
+void end()
+{
+    for (unsigned char *byte = slack; byte < room; ++byte) {
+        if (*byte != 0xa5) {
+            fprintf(stderr,
+                    "scoreprobe: %s: wrote byte %ld of the Counter, outside the 4096 bytes set aside for it (bytes 0 "
+                    "to 4095)\n",
+                    in_call, static_cast<long>(byte - room));
+            exit(1);
         }
     }
-
-    Counter counter;
-    unsigned char guard[counter_max_size];
-};
+}
 
 } // namespace
 
 int main()
 {
-    Probe probe(0);
-    Counter &counter = probe.counter;
-    probe.check("Counter(0)");
+    guard_room();
+    begin("Counter(0)");
+    Counter &counter = *::new (room) Held;
+    end();
+    begin("put(78)");
     counter.put(78);
-    probe.check("put(78)");
-    printf(" Score is %d\n", counter.get());
-    probe.check("get()");
+    end();
+    begin("get()");
+    int got = counter.get();
+    end();
+    printf(" Score is %d\n", got);
+    begin("increment()");
     int score = counter.increment();
-    probe.check("increment()");
+    end();
     printf(" Score is %d\n", score);
     return finish("scoreprobe", 0);
 }

@@ -2,24 +2,34 @@
 //
 // On one Counter that it holds by value, the driver calls
 //     Counter(int)        with 0
-//     put(int)            with 78; put returns nothing, a scalar or a reference
-//                         (Counter &put(int), a fluent setter), which is ignored
+//     put(int)            with 78; its result is ignored
 //     int get()           its result is printed
 //     int increment()     its result is stored and printed
 // in that order, each once, and never destroys the object. All four must be
-// ordinary members defined in a unit that is linked in: not virtual, not const,
-// not static, not inline (an inline member is compiled only where it is used,
-// and the driver's unit cannot use it), and taking exactly an int where they
-// take one (the linker finds a member by its parameter types).
+// ordinary members: not virtual, not const, not static, and taking exactly one
+// int, by value, where they take one (the linker finds a member by its
+// parameter types, so Counter(int, int = 1) is not Counter(int)).
+//
+// put may return nothing, a reference (Counter &put(int), a fluent setter), or
+// an integer, float, double, enum or pointer of at most 8 bytes. Some machines
+// return anything else (a long double, a pointer to a member function,
+// std::nullptr_t, a struct) through memory that the caller provides, and the
+// driver, which expects nothing back, provides none.
 //
 // The driver cannot see the data an implementation declares, so it sets aside
 // room of its own: a Counter may take up to counter_max_size bytes with an
-// alignment of up to counter_max_align. A Counter that outgrows the room is
-// caught when it writes past it, and the driver stops with status 1.
+// alignment of up to counter_max_align. The 64 KiB on either side of that room
+// are out of the Counter's reach, and a call that touches them stops the driver
+// with status 1.
 //
-// Put this line after the class, and every rule above that the compiler can
-// check becomes one compile error that names it:
+// Put this line after the class:
+//     template struct counter_link<Counter>;
+// Every rule above that the compiler can check becomes one compile error that
+// names it, and each member the driver calls is compiled into this unit even
+// when it is defined inside the class (a member defined there is otherwise
+// compiled only where it is used, and the driver's unit cannot use it).
 //     static_assert(counter_contract<Counter>());
+// makes the same checks alone.
 //
 // A program is made by linking the driver with the implementation, for example
 //     c++ -std=c++20 -c counter.cpp && cc scoreprobe.o counter.o -o scoreprobe
@@ -27,6 +37,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -50,6 +61,13 @@ concept constructs_from_int = requires
 {
     C(std::declval<exactly_int>());
 };
+// A volatile int binds to an int taken by value, never to a reference to one:
+// Counter(const int &) is another member than Counter(int).
+template <class C>
+concept constructs_from_int_value = requires
+{
+    C(std::declval<volatile int &>());
+};
 
 template <class C>
 concept put_callable = requires(C &counter)
@@ -57,21 +75,24 @@ concept put_callable = requires(C &counter)
     counter.put(0);
 };
 template <class C>
+using put_result = decltype(std::declval<C &>().put(0));
+template <class C>
 concept put_static = requires
 {
-    static_cast<decltype(std::declval<C &>().put(0)) (*)(int)>(&C::put);
+    static_cast<put_result<C> (*)(int)>(&C::put);
 };
 template <class C>
 concept put_member = requires
 {
-    static_cast<decltype(std::declval<C &>().put(0)) (C::*)(int)>(&C::put);
+    static_cast<put_result<C> (C::*)(int)>(&C::put);
 };
-// A result in memory rather than in a register would not match the driver's
-// call; a reference comes back in a register, as a pointer does.
+// What comes back in a register on every machine the driver is built for.
+template <class R>
+concept in_a_register = std::is_void_v<R> || std::is_reference_v<R> ||
+    (std::is_scalar_v<R> && sizeof(R) <= 8 && !std::is_same_v<std::remove_cv_t<R>, long double> &&
+     !std::is_member_function_pointer_v<R> && !std::is_null_pointer_v<R>);
 template <class C>
-concept put_result_fits =
-    !put_callable<C> || std::is_void_v<decltype(std::declval<C &>().put(0))> ||
-    std::is_scalar_v<decltype(std::declval<C &>().put(0))> || std::is_reference_v<decltype(std::declval<C &>().put(0))>;
+concept put_result_fits = !put_callable<C> || in_a_register<put_result<C>>;
 
 template <class C>
 concept get_static = requires
@@ -95,6 +116,12 @@ concept increment_member = requires
     static_cast<int (C::*)()>(&C::increment);
 };
 
+template <class C>
+concept kept = sizeof(C) <= counter_max_size &&
+               alignof(C) <= counter_max_align &&constructs_from_int<C> &&constructs_from_int_value<C> &&
+               !std::is_polymorphic_v<C> && !put_static<C> && put_member<C> && put_result_fits<C> &&
+               !get_static<C> && get_member<C> && !increment_static<C> && increment_member<C>;
+
 } // namespace counter_rules
 
 // True when Counter keeps every rule the compiler can check; otherwise each
@@ -108,12 +135,16 @@ constexpr bool counter_contract()
     static_assert(alignof(Counter) <= counter_max_align,
                   "Counter contract: the object is more strictly aligned than counter_max_align");
     static_assert(constructs_from_int<Counter>, "Counter contract: no constructor Counter(int)");
+    static_assert(!constructs_from_int<Counter> || constructs_from_int_value<Counter>,
+                  "Counter contract: the constructor must take its int by value, as Counter(int)");
     static_assert(!std::is_polymorphic_v<Counter>,
                   "Counter contract: a virtual member; the driver calls its members directly");
     static_assert(!put_static<Counter>, "Counter contract: put is static; it must be a member of the object");
     static_assert(put_static<Counter> || put_member<Counter>,
                   "Counter contract: put cannot be called as a plain non-const member taking an int");
-    static_assert(put_result_fits<Counter>, "Counter contract: put must return void, a scalar or a reference");
+    static_assert(put_result_fits<Counter>,
+                  "Counter contract: put must return void, a reference, or an integer, float, double, enum or "
+                  "pointer of at most 8 bytes");
     static_assert(!get_static<Counter>, "Counter contract: get is static; it must be a member of the object");
     static_assert(get_static<Counter> || get_member<Counter>,
                   "Counter contract: get must be a plain non-const member int get()");
@@ -122,4 +153,33 @@ constexpr bool counter_contract()
     static_assert(increment_static<Counter> || increment_member<Counter>,
                   "Counter contract: increment must be a plain non-const member int increment()");
     return true;
+}
+
+// Named once by the Counter's unit in an explicit instantiation, which checks
+// the contract and compiles emit, and so every member emit names, into that unit.
+template <class Counter>
+struct counter_link {
+    static_assert(counter_contract<Counter>());
+    static void emit(void *place);
+};
+
+// emit is never called. Left unoptimised, it keeps its calls and addresses, so
+// the compiler cannot inline a member away and leave the driver without it.
+// It builds the Counter as a whole object, which some compilers do with the
+// constructor for a base part, the one the driver calls (see scoreprobe.cpp).
+template <class Counter>
+#if defined(__clang__)
+[[clang::optnone]]
+#elif defined(__GNUC__)
+[[gnu::optimize(0)]]
+#endif
+void counter_link<Counter>::emit(void *place)
+{
+    using namespace counter_rules;
+    if constexpr (kept<Counter>) {
+        ::new (place) Counter(0);
+        [[maybe_unused]] put_result<Counter> (Counter::*put)(int) = &Counter::put;
+        [[maybe_unused]] int (Counter::*get)() = &Counter::get;
+        [[maybe_unused]] int (Counter::*increment)() = &Counter::increment;
+    }
 }

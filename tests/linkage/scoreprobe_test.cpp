@@ -39,40 +39,85 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScoreProbe,
                              return std::string(info.param.program).substr(11);
                          });
 
-// A Counter larger than the room, built without the contract check, is stopped
-// by the first call that writes past the room, and the driver names it: the
-// constructor of one that fills all of its data, or the one call in which
-// another reaches its far end (what was printed before that call stays).
+// Counters built without the contract check that reach outside the room: one
+// larger than the room that fills all of its data when it is built, and ones
+// that write one byte in one call, just outside the room and 64 KiB away, before
+// and after it. Each is stopped at that write, and the driver names the call and
+// the byte; what was printed before that call stays. The driver's own copy built
+// for 16 KiB pages checks the bytes of the room's pages before the room after
+// each call, and the protection begins where they end.
 struct Overrun {
     const char *program;
     const char *call;
+    long byte;
     const char *out;
+    const char *verb = "reached";
 };
 
 void PrintTo(const Overrun &overrun, std::ostream *os) { *os << overrun.program; }
 
-class CounterOutgrowingItsRoom : public testing::TestWithParam<Overrun> {};
+class CounterOutsideItsRoom : public testing::TestWithParam<Overrun> {};
 
-TEST_P(CounterOutgrowingItsRoom, IsStoppedAfterTheCallThatWrotePastIt)
+TEST_P(CounterOutsideItsRoom, IsStoppedAtThatWrite)
 {
     harness::Outcome run = harness::run({harness::support(GetParam().program)});
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.out, GetParam().out);
-    EXPECT_EQ(run.err, std::string("scoreprobe: ") + GetParam().call +
-                           ": wrote past the 4096 bytes set aside for the Counter\n");
+    EXPECT_EQ(run.err, "scoreprobe: " + std::string(GetParam().call) + ": " + GetParam().verb + " byte " +
+                           std::to_string(GetParam().byte) +
+                           " of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)\n");
     EXPECT_EQ(run.exit_code, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, CounterOutgrowingItsRoom,
-                         testing::Values(Overrun{"scoreprobe-huge", "Counter(0)", ""},
-                                         Overrun{"scoreprobe-overrun-put", "put(78)", ""},
-                                         Overrun{"scoreprobe-overrun-get", "get()", " Score is 78\n"},
-                                         Overrun{"scoreprobe-overrun-increment", "increment()", " Score is 78\n"}),
+INSTANTIATE_TEST_SUITE_P(Counters, CounterOutsideItsRoom,
+                         testing::Values(Overrun{"scoreprobe-huge", "Counter(0)", 4096, ""},
+                                         Overrun{"scoreprobe-reach-put--1", "put(78)", -1, ""},
+                                         Overrun{"scoreprobe-reach-get--65536", "get()", -65536, ""},
+                                         Overrun{"scoreprobe-reach-increment-4096", "increment()", 4096,
+                                                 " Score is 78\n"},
+                                         Overrun{"scoreprobe-reach-Counter-69631", "Counter(0)", 69631, ""},
+                                         Overrun{"scoreprobe-reach-put-8200", "put(78)", 8200, ""},
+                                         Overrun{"scoreprobe-pages16k-reach-put--1", "put(78)", -1, "", "wrote"},
+                                         Overrun{"scoreprobe-pages16k-reach-put--12289", "put(78)", -12289, ""},
+                                         Overrun{"scoreprobe-pages16k-reach-put-4096", "put(78)", 4096, ""}),
                          [](const auto &info) {
                              std::string name = std::string(info.param.program).substr(11);
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// The whole room is the Counter's, to its first and last byte.
+TEST(CounterInsideItsRoom, RunsToTheEnd)
+{
+    for (const char *program : {"scoreprobe-reach-Counter-0", "scoreprobe-reach-increment-4095"}) {
+        SCOPED_TRACE(program);
+        harness::Outcome run = harness::run({harness::support(program)});
+        EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+// Any other crash inside a Counter call is named by the call, even one that
+// leaves no stack to report it from.
+TEST(CounterThatCrashes, IsNamedByItsCall)
+{
+    const struct {
+        const char *program, *out, *err;
+    } crashes[] = {
+        {"scoreprobe-crash-1", "", "scoreprobe: put(78): crashed: Segmentation fault\n"},
+        {"scoreprobe-crash-2", "", "scoreprobe: get(): crashed: Segmentation fault\n"},
+        {"scoreprobe-crash-3", " Score is 78\n", "scoreprobe: increment(): crashed: Aborted\n"},
+    };
+    for (const auto &crash : crashes) {
+        SCOPED_TRACE(crash.program);
+        harness::Outcome run = harness::run({harness::support(crash.program)});
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.out, crash.out);
+        EXPECT_EQ(run.err, crash.err);
+        EXPECT_EQ(run.exit_code, 1);
+    }
+}
 
 // A Counter class as its author might write it, and the one rule of the contract
 // it breaks (empty for a Counter that keeps them all).
@@ -84,6 +129,9 @@ struct Draft {
 
 void PrintTo(const Draft &draft, std::ostream *os) { *os << draft.name; }
 
+const std::string put_result_rule =
+    "put must return void, a reference, or an integer, float, double, enum or pointer of at most 8 bytes";
+
 const Draft drafts[] = {
     {"keeps_the_contract", "explicit Counter(int); int put(int); int get(); int increment(); private: int score_;", ""},
     {"fluent_put", "explicit Counter(int); Counter &put(int); int get(); int increment();", ""},
@@ -94,13 +142,15 @@ const Draft drafts[] = {
     {"constructor_from_long", "explicit Counter(long); void put(int); int get(); int increment();",
      "no constructor Counter(int)"},
     {"no_constructor_from_int", "Counter(); void put(int); int get(); int increment();", "no constructor Counter(int)"},
+    {"constructor_takes_a_reference", "explicit Counter(const int &); void put(int); int get(); int increment();",
+     "the constructor must take its int by value, as Counter(int)"},
     {"put_takes_a_reference", "explicit Counter(int); void put(const int &); int get(); int increment();",
      "put cannot be called as a plain non-const member taking an int"},
     {"put_without_argument", "explicit Counter(int); void put(); int get(); int increment();",
      "put cannot be called as a plain non-const member taking an int"},
     {"put_returns_a_struct",
      "explicit Counter(int); struct Scores { long all[4]; }; Scores put(int); int get(); int increment();",
-     "put must return void, a scalar or a reference"},
+     put_result_rule.c_str()},
     {"static_put", "explicit Counter(int); static void put(int); int get(); int increment();",
      "put is static; it must be a member of the object"},
     {"const_get", "explicit Counter(int); void put(int); int get() const; int increment();",
@@ -127,7 +177,7 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
     {
         std::ofstream file(source);
         file << "#include \"scoreprobe.h\"\n\nclass Counter {\npublic:\n    " << draft.members
-             << "\n};\n\nstatic_assert(counter_contract<Counter>());\n";
+             << "\n};\n\ntemplate struct counter_link<Counter>;\n";
     }
     harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic",
                                              "-fsyntax-only", "-I" + harness::source("linkage"), source});
@@ -165,6 +215,151 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
 
 INSTANTIATE_TEST_SUITE_P(Drafts, CounterContract, testing::ValuesIn(drafts),
                          [](const testing::TestParamInfo<Draft> &info) { return std::string(info.param.name); });
+
+// Compiles a Counter's unit for the build's architecture, as the build's own
+// units are (sanitizers included, whose runtime the driver needs), and links it
+// with the driver by the C driver; returns the failed step, or the program.
+struct Built {
+    harness::Outcome step;
+    std::string program;
+};
+
+Built build_counter(const harness::ScratchDir &dir, const std::string &source, std::vector<std::string> flags = {})
+{
+    std::string path = dir.path() + "/counter.cpp", object = dir.path() + "/counter.o";
+    std::ofstream(path) << source;
+    std::vector<std::string> sanitize;
+    if (std::string given = ORVANTA_SANITIZE_FLAGS; !given.empty())
+        sanitize.push_back(given);
+    std::vector<std::string> compile = {ORVANTA_CXX_COMPILER, "-std=c++20", "-I" + harness::source("linkage")};
+    compile.insert(compile.end(), sanitize.begin(), sanitize.end());
+    compile.insert(compile.end(), flags.begin(), flags.end());
+    compile.insert(compile.end(), {"-c", path, "-o", object});
+    harness::Outcome compiled = harness::run(compile);
+    if (compiled.exit_code != 0)
+        return {compiled, ""};
+    std::vector<std::string> link = {ORVANTA_C_COMPILER};
+    link.insert(link.end(), sanitize.begin(), sanitize.end());
+    link.insert(link.end(), {harness::bin("scoreprobe.o"), object, "-o", dir.path() + "/probe"});
+    harness::Outcome linked = harness::run(link);
+    return {linked, linked.exit_code == 0 ? dir.path() + "/probe" : ""};
+}
+
+// Every result put may have, on the architecture the build targets (each
+// architecture's build runs this under its emulator): the contract admits
+// exactly those that come back where the driver ignores them, and each it
+// admits runs. Those it refuses crash on at least one of them: a long double
+// on IBM Z, a pointer to a member function on i386, 32-bit ARM and IBM Z,
+// std::nullptr_t on IBM Z.
+struct PutResult {
+    const char *name;
+    const char *type;
+    const char *value;
+    bool admitted;
+};
+
+void PrintTo(const PutResult &result, std::ostream *os) { *os << result.name; }
+
+const PutResult put_results[] = {
+    {"void", "void", "", true},
+    {"bool", "bool", "true", true},
+    {"int", "int", "1", true},
+    {"long_long", "long long", "1", true},
+    {"pointer", "int *", "&score_", true},
+    {"reference", "int &", "score_", true},
+    {"the_counter", "Counter &", "*this", true},
+    {"enum", "Colour", "Colour::red", true},
+    {"float", "float", "1.5f", true},
+    {"double", "double", "2.5", true},
+    {"long_double", "long double", "3.5L", false},
+    {"pointer_to_data_member", "int Counter::*", "&Counter::score_", true},
+    {"pointer_to_member_function", "int (Counter::*)()", "&Counter::get", false},
+    {"pointer_to_function", "int (*)()", "nullptr", true},
+    {"nullptr_t", "std::nullptr_t", "nullptr", false},
+};
+
+class PutResultType : public testing::TestWithParam<PutResult> {};
+
+TEST_P(PutResultType, IsAdmittedOnlyWhereTheDriverCanIgnoreIt)
+{
+    const PutResult &result = GetParam();
+    harness::ScratchDir dir;
+    std::ostringstream source;
+    source << "#include <cstddef>\n#include \"scoreprobe.h\"\nenum class Colour { red };\n"
+           << "class Counter {\npublic:\n    using Result = " << result.type << ";\n"
+           << "    explicit Counter(int start);\n    Result put(int score);\n    int get();\n    int increment();\n"
+           << "    int score_;\n};\ntemplate struct counter_link<Counter>;\n"
+           << "Counter::Counter(int start) : score_(start) {}\n"
+           << "Counter::Result Counter::put(int score)\n{\n    score_ = score;\n    return " << result.value
+           << ";\n}\nint Counter::get() { return score_; }\nint Counter::increment() { return ++score_; }\n";
+    Built built = build_counter(dir, source.str());
+    if (!result.admitted) {
+        EXPECT_NE(built.step.exit_code, 0);
+        EXPECT_NE(built.step.err.find("Counter contract: " + put_result_rule), std::string::npos) << built.step.err;
+        return;
+    }
+    ASSERT_EQ(built.step.exit_code, 0) << built.step.err;
+    harness::Outcome run = harness::run({built.program});
+    EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PutResultType, testing::ValuesIn(put_results),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Counters in the shapes students write first. Members defined inside the class
+// link once the header's line names the class, however the unit is optimised.
+// Where C++ leaves no way to help, the linker's message is the one the manual
+// page quotes, and it names the driver's source as the project spells it.
+TEST(CounterAsStudentsWriteIt, LinksWithMembersDefinedInTheClass)
+{
+    const std::string members_inside = "#include \"scoreprobe.h\"\n"
+                                       "class Counter {\npublic:\n"
+                                       "    explicit Counter(int start) : score_(start) {}\n"
+                                       "    void put(int score) { score_ = score; }\n"
+                                       "    int get() { return score_; }\n"
+                                       "    int increment() { return ++score_; }\n"
+                                       "private:\n    int score_;\n};\n";
+    for (std::string level : {"-O0", "-O2"}) {
+        SCOPED_TRACE(level);
+        harness::ScratchDir dir;
+        Built built = build_counter(dir, members_inside + "template struct counter_link<Counter>;\n", {level});
+        ASSERT_EQ(built.step.exit_code, 0) << built.step.err;
+        harness::Outcome run = harness::run({built.program});
+        EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+        EXPECT_EQ(run.exit_code, 0);
+
+        harness::ScratchDir without;
+        Built unlinked = build_counter(without, members_inside, {level});
+        EXPECT_NE(unlinked.step.exit_code, 0);
+        EXPECT_NE(unlinked.step.err.find("undefined reference to `Counter::Counter(int)'"), std::string::npos)
+            << unlinked.step.err;
+    }
+}
+
+TEST(CounterAsStudentsWriteIt, WithASecondParameterIsNamedByTheLinker)
+{
+    harness::ScratchDir dir;
+    Built built = build_counter(dir, "#include \"scoreprobe.h\"\n"
+                                     "class Counter {\npublic:\n"
+                                     "    explicit Counter(int start, int step = 1);\n"
+                                     "    void put(int score);\n    int get();\n    int increment();\n"
+                                     "private:\n    int score_, step_;\n};\n"
+                                     "template struct counter_link<Counter>;\n"
+                                     "Counter::Counter(int start, int step) : score_(start), step_(step) {}\n"
+                                     "void Counter::put(int score) { score_ = score; }\n"
+                                     "int Counter::get() { return score_; }\n"
+                                     "int Counter::increment() { return score_ += step_; }\n");
+    EXPECT_NE(built.step.exit_code, 0);
+    const std::string &said = built.step.err;
+    EXPECT_NE(said.find("undefined reference to `Counter::Counter(int)'"), std::string::npos) << said;
+    // With its debug information, the unit names its source as the project does.
+    if (!harness::sanitized()) {
+        EXPECT_NE(said.find("\nlinkage/scoreprobe.cpp:"), std::string::npos) << said;
+        EXPECT_EQ(said.find("./linkage"), std::string::npos) << said;
+    }
+}
 
 // What counts as a name another unit could bind to: every global or weak
 // definition but a compiler's own helper, which is hidden, has a reserved name
