@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "console.h"
 #include "scoreprobe.h"
@@ -34,8 +33,11 @@ namespace {
 // constructor for a base part. Every compiler emits that one wherever it emits
 // the constructor at all; for a constructor defined in the class, clang emits
 // no other.
+// It is placed in the room by an operator new of its own, which stays inside
+// this unit, as <new>'s would not in a build that inlines nothing.
 struct Held : Counter {
     Held() : Counter(0) {}
+    static void *operator new(std::size_t /*size*/, void *place) { return place; }
 };
 
 // The room is exactly counter_max_size bytes, and the 64 KiB or more on either
@@ -86,8 +88,16 @@ void caught(int signal, siginfo_t *info, void * /*context*/)
     say("scoreprobe: ");
     say(in_call);
     if (signal == SIGSEGV && at >= guarded && at < guarded_end) {
+#if defined(__s390x__)
+        // IBM Z reports only the page of a fault, so the page is what is named.
+        say(": reached bytes ");
+        say_number(at - room);
+        say(" to ");
+        say_number(at - room + sysconf(_SC_PAGESIZE) - 1);
+#else
         say(": reached byte ");
         say_number(at - room);
+#endif
         say(" of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)\n");
     } else {
         say(": crashed: ");
@@ -99,6 +109,12 @@ void caught(int signal, siginfo_t *info, void * /*context*/)
                                 : "Aborted\n");
     }
     _exit(1);
+}
+
+void lift_guard()
+{
+    mprotect(guarded, room + counter_max_size - guarded, PROT_READ | PROT_WRITE);
+    mprotect(room + counter_max_size, guarded_end - room - counter_max_size, PROT_READ | PROT_WRITE);
 }
 
 void guard_room()
@@ -121,6 +137,9 @@ void guard_room()
     memset(slack, 0xa5, room - slack);
     if (mprotect(guarded, guard, PROT_NONE) != 0 || mprotect(room + counter_max_size, guard, PROT_NONE) != 0)
         fail("guarding the Counter's room", strerror(errno));
+    // Lifted on the way out: what reads all of memory then, as a leak checker
+    // does, must not fault.
+    atexit(lift_guard);
 
     // A Counter that recurses without end overflows the stack, and the handler
     // then needs a stack of its own.
@@ -133,7 +152,8 @@ void guard_room()
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     if (sigaltstack(&stack, nullptr) != 0)
         fail("guarding the Counter's calls", strerror(errno));
-    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT}) {
+    const int crashes[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT};
+    for (int signal : crashes) {
         if (sigaction(signal, &action, nullptr) != 0)
             fail("guarding the Counter's calls", strerror(errno));
     }
@@ -167,7 +187,7 @@ int main()
 {
     guard_room();
     begin("Counter(0)");
-    Counter &counter = *::new (room) Held;
+    Counter &counter = *new (room) Held;
     end();
     begin("put(78)");
     counter.put(78);

@@ -7,9 +7,15 @@ list(LENGTH pages count)
 if(count LESS 9)
   message(FATAL_ERROR "only ${count} pages found in ${MANDIR}: ${pages}")
 endif()
-foreach(page ${pages})
+# The kit of object units renders its page with -rkit=1 (see tools/kit).
+foreach(page ${pages} man3/orvanta-objects.3:kit)
+  string(REPLACE ":kit" "" file ${page})
+  set(register "")
+  if(page MATCHES ":kit$")
+    set(register -rkit=1)
+  endif()
   foreach(device utf8 ps)
-    execute_process(COMMAND groff -man -ww -z -T${device} ${page}
+    execute_process(COMMAND groff -man -ww ${register} -z -T${device} ${file}
                     WORKING_DIRECTORY ${MANDIR}
                     RESULT_VARIABLE result ERROR_VARIABLE warnings)
     if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")

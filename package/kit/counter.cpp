@@ -13,8 +13,8 @@ private:
 };
 
 // Every rule of the contract that the compiler can check, each broken one a
-// compile error that names it.
-static_assert(counter_contract<Counter>());
+// compile error that names it, and each member the driver calls compiled here.
+template struct counter_link<Counter>;
 
 Counter::Counter(int start) : score_(start) {}
 void Counter::put(int score) { score_ = score; }

@@ -1,5 +1,5 @@
-// A Counter that crashes in one call: CRASH 1 writes through a null pointer in
-// put, 2 recurses in get until the stack runs out, 3 aborts in increment. The
+// A Counter that crashes in one call: CRASH 1 writes through a pointer to
+// nowhere in put (not a null one, which a sanitized build reports first), 2 recurses in get until the stack runs out, 3 aborts in increment. The
 // driver must name the call, not die of a bare signal.
 #include <cstdlib>
 
@@ -16,7 +16,7 @@ private:
     int deeper(int depth);
 
     int score_;
-    int *volatile nowhere_ = nullptr;
+    int *volatile nowhere_ = reinterpret_cast<int *>(64);
 };
 
 Counter::Counter(int start) : score_(start) {}

@@ -63,8 +63,13 @@ TEST_P(CounterOutsideItsRoom, IsStoppedAtThatWrite)
     harness::Outcome run = harness::run({harness::support(GetParam().program)});
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.out, GetParam().out);
-    EXPECT_EQ(run.err, "scoreprobe: " + std::string(GetParam().call) + ": " + GetParam().verb + " byte " +
-                           std::to_string(GetParam().byte) +
+    // IBM Z reports the page of a fault, not its byte.
+    std::string bytes = "byte " + std::to_string(GetParam().byte);
+    if (std::string(ORVANTA_TARGET).starts_with("s390x") && GetParam().verb == std::string("reached")) {
+        long page = GetParam().byte >= 0 ? GetParam().byte / 4096 : -((4095 - GetParam().byte) / 4096);
+        bytes = "bytes " + std::to_string(page * 4096) + " to " + std::to_string(page * 4096 + 4095);
+    }
+    EXPECT_EQ(run.err, "scoreprobe: " + std::string(GetParam().call) + ": " + GetParam().verb + " " + bytes +
                            " of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)\n");
     EXPECT_EQ(run.exit_code, 1);
 }
