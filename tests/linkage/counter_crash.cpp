@@ -1,6 +1,7 @@
 // A Counter that crashes in one call: CRASH 1 writes through a pointer to
-// nowhere in put (not a null one, which a sanitized build reports first), 2 recurses in get until the stack runs out, 3 aborts in increment. The
-// driver must name the call, not die of a bare signal.
+// nowhere in put (not a null one, which a sanitized build reports first), 2
+// recurses in get until the stack runs out, 3 aborts in increment. The driver
+// must name the call, not die of a bare signal.
 #include <cstdlib>
 
 #include "scoreprobe.h"
