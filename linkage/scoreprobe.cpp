@@ -117,7 +117,9 @@ void lift_guard()
     mprotect(room + counter_max_size, guarded_end - room - counter_max_size, PROT_READ | PROT_WRITE);
 }
 
-void guard_room()
+// area is main's storage for the room and its guards: four times 64 KiB hold
+// the room's pages, the guards, and what aligning them to a page takes.
+void guard_room(unsigned char *area)
 {
     static_assert(counter_max_size == 4096);
 #ifdef SCOREPROBE_PAGE_SIZE
@@ -129,7 +131,6 @@ void guard_room()
         fail("guarding the Counter's room", "the page size is not one the driver can guard with");
     long guard = 65536;                                                         // a multiple of any such page
     long span = (static_cast<long>(counter_max_size) + page - 1) / page * page; // the room's pages
-    alignas(counter_max_align) static unsigned char area[4 * 65536];
     guarded = area + (page - reinterpret_cast<uintptr_t>(area) % page) % page;
     slack = guarded + guard;
     room = slack + span - counter_max_size;
@@ -185,7 +186,8 @@ void end()
 
 int main()
 {
-    guard_room();
+    static unsigned char area[4 * 65536];
+    guard_room(area);
     begin("Counter(0)");
     Counter &counter = *new (room) Held;
     end();
