@@ -359,11 +359,13 @@ TEST(CounterAsStudentsWriteIt, WithASecondParameterIsNamedByTheLinker)
     EXPECT_NE(built.step.exit_code, 0);
     const std::string &said = built.step.err;
     EXPECT_NE(said.find("undefined reference to `Counter::Counter(int)'"), std::string::npos) << said;
-    // With its debug information, the unit names its source as the project does.
-    if (!harness::sanitized()) {
+    // With its debug information, the unit names its source and line as the
+    // project spells them; a build without it has no line to name.
+    bool lines = harness::file_text(harness::bin("scoreprobe.o")).find(".debug_line") != std::string::npos;
+    if (lines && !harness::sanitized()) {
         EXPECT_NE(said.find("\nlinkage/scoreprobe.cpp:"), std::string::npos) << said;
-        EXPECT_EQ(said.find("./linkage"), std::string::npos) << said;
     }
+    EXPECT_EQ(said.find("./linkage"), std::string::npos) << said;
 }
 
 // What counts as a name another unit could bind to: every global or weak
