@@ -51,6 +51,8 @@ unsigned char *room;        // where the Counter is built
 unsigned char *slack;       // the bytes of the room's pages before it
 unsigned char *guarded_end; // one past the last inaccessible byte after it
 const char *volatile in_call;
+// How both ways of finding a byte outside the room end their line.
+const char outside_room[] = " of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)\n";
 
 [[noreturn]] void fail(const char *what, const char *why)
 {
@@ -98,7 +100,7 @@ void caught(int signal, siginfo_t *info, void * /*context*/)
         say(": reached byte ");
         say_number(at - room);
 #endif
-        say(" of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)\n");
+        say(outside_room);
     } else {
         say(": crashed: ");
         say(signal == SIGSEGV   ? "Segmentation fault\n"
@@ -173,10 +175,7 @@ void end()
 {
     for (unsigned char *byte = slack; byte < room; ++byte) {
         if (*byte != 0xa5) {
-            fprintf(stderr,
-                    "scoreprobe: %s: wrote byte %ld of the Counter, outside the 4096 bytes set aside for it (bytes 0 "
-                    "to 4095)\n",
-                    in_call, static_cast<long>(byte - room));
+            fprintf(stderr, "scoreprobe: %s: wrote byte %ld%s", in_call, static_cast<long>(byte - room), outside_room);
             exit(1);
         }
     }

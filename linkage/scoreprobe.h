@@ -116,11 +116,10 @@ concept increment_member = requires
     static_cast<int (C::*)()>(&C::increment);
 };
 
+// What emit below needs to compile. The other rules it leaves to their own
+// assertions, so that a broken rule is reported once, by its own message.
 template <class C>
-concept kept = sizeof(C) <= counter_max_size &&
-               alignof(C) <= counter_max_align &&constructs_from_int<C> &&constructs_from_int_value<C> &&
-               !std::is_polymorphic_v<C> && !put_static<C> && put_member<C> && put_result_fits<C> &&
-               !get_static<C> && get_member<C> && !increment_static<C> && increment_member<C>;
+concept emittable = constructs_from_int<C> && put_member<C> && get_member<C> && increment_member<C>;
 
 } // namespace counter_rules
 
@@ -176,7 +175,7 @@ template <class Counter>
 void counter_link<Counter>::emit(void *place)
 {
     using namespace counter_rules;
-    if constexpr (kept<Counter>) {
+    if constexpr (emittable<Counter>) {
         ::new (place) Counter(0);
         [[maybe_unused]] put_result<Counter> (Counter::*put)(int) = &Counter::put;
         [[maybe_unused]] int (Counter::*get)() = &Counter::get;
