@@ -12,17 +12,15 @@
 #include "console.h"
 #include "scoreprobe.h"
 
-// The driver's view of Counter: the members it calls, and room for whatever
-// data the implementation keeps.
+// The driver's view of Counter: the members it calls, and nothing of the data.
+// The data is the implementation's own, and it lives in the guarded room that
+// main sets aside, not in an object whose size this unit would have to guess.
 class Counter {
 public:
     explicit Counter(int start);
     void put(int score);
     int get();
     int increment();
-
-private:
-    alignas(counter_max_align) unsigned char room_[counter_max_size];
 };
 
 static_assert(counter_contract<Counter>());
