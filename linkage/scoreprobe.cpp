@@ -12,9 +12,11 @@
 #include "console.h"
 #include "scoreprobe.h"
 
-// The driver's view of Counter: the members it calls, and nothing of the data.
-// The data is the implementation's own, and it lives in the guarded room that
-// main sets aside, not in an object whose size this unit would have to guess.
+// The driver's view of Counter: the members it calls, declared as the contract
+// has them, since the linker finds each one by its name and parameter types;
+// and nothing of the data, which is the implementation's own and lives in the
+// guarded room that main sets aside, not in an object whose size this unit
+// would have to guess.
 class Counter {
 public:
     explicit Counter(int start);
@@ -37,6 +39,38 @@ struct Held : Counter {
     Held() : Counter(0) {}
     static void *operator new(std::size_t /*size*/, void *place) { return place; }
 };
+
+// A Counter that misbehaves is stopped with a line that names the call it was
+// in, rather than corrupting the driver or dying of a bare signal; the
+// machinery for that follows main.
+unsigned char *guard_room(unsigned char *area);
+void flush_and_name_call(const char *call);
+void check_bytes_before_room();
+
+} // namespace
+
+int main()
+{
+    static unsigned char area[4 * 65536];
+    unsigned char *room = guard_room(area);
+    flush_and_name_call("Counter(0)");
+    Counter &counter = *new (room) Held;
+    check_bytes_before_room();
+    flush_and_name_call("put(78)");
+    counter.put(78);
+    check_bytes_before_room();
+    flush_and_name_call("get()");
+    int got = counter.get();
+    check_bytes_before_room();
+    printf(" Score is %d\n", got);
+    flush_and_name_call("increment()");
+    int score = counter.increment();
+    check_bytes_before_room();
+    printf(" Score is %d\n", score);
+    return finish("scoreprobe", 0);
+}
+
+namespace {
 
 // The room is exactly counter_max_size bytes, and the 64 KiB or more on either
 // side of it are made inaccessible, so a Counter that reaches outside stops at
@@ -119,7 +153,7 @@ void lift_guard()
 
 // area is main's storage for the room and its guards: four times 64 KiB hold
 // the room's pages, the guards, and what aligning them to a page takes.
-void guard_room(unsigned char *area)
+unsigned char *guard_room(unsigned char *area)
 {
     static_assert(counter_max_size == 4096);
 #ifdef SCOREPROBE_PAGE_SIZE
@@ -158,18 +192,21 @@ void guard_room(unsigned char *area)
         if (sigaction(signal, &action, nullptr) != 0)
             fail("guarding the Counter's calls", strerror(errno));
     }
+    return room;
 }
 
 // Everything printed so far goes out before a call, so that a call that ends
-// the driver takes none of it along.
-void begin(const char *call)
+// the driver takes none of it along; the name is what a crash in the call
+// reports.
+void flush_and_name_call(const char *call)
 {
     check_output("scoreprobe");
     in_call = call;
 }
 
-// A write into the room's pages before the room faults nowhere.
-void end()
+// A write into the room's pages before the room faults nowhere, so it is found
+// by the pattern it disturbed.
+void check_bytes_before_room()
 {
     for (unsigned char *byte = slack; byte < room; ++byte) {
         if (*byte != 0xa5) {
@@ -180,24 +217,3 @@ void end()
 }
 
 } // namespace
-
-int main()
-{
-    static unsigned char area[4 * 65536];
-    guard_room(area);
-    begin("Counter(0)");
-    Counter &counter = *new (room) Held;
-    end();
-    begin("put(78)");
-    counter.put(78);
-    end();
-    begin("get()");
-    int got = counter.get();
-    end();
-    printf(" Score is %d\n", got);
-    begin("increment()");
-    int score = counter.increment();
-    end();
-    printf(" Score is %d\n", score);
-    return finish("scoreprobe", 0);
-}
