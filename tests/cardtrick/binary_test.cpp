@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "harness.h"
+#include "object_files.h"
 
 namespace {
 

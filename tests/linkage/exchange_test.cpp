@@ -7,6 +7,7 @@
 
 #include "../../linkage/exchange.h"
 #include "harness.h"
+#include "object_files.h"
 
 int buf[2] = {1, 2};
 

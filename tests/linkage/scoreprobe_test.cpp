@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "harness.h"
+#include "object_files.h"
 
 namespace {
 
