@@ -2,14 +2,17 @@
    returns at once, time can be fixed, and every sleep, srand and rand call is
    logged, so a test can count the pauses and replay the coin without waiting or
    luck; and reads and writes on descriptors above stderr (a pipe of the
-   program's own) can be made to come in pieces or fail.
+   program's own) can be made to come in pieces or fail, and so can the move of
+   a descriptor to a higher number.
      ORVANTA_CALL_LOG     file that gets one line per call: "sleep 2", "srand 7", "rand",
                           and one per fault made: "read 16 cut to 5", "read failed",
                           "read ended", "write failed"
      ORVANTA_FAKE_TIME    seconds that time() returns
      ORVANTA_PIPE_FAULT   "pieces": reads return at most 5 bytes;
                           "read-error", "write-error": those calls fail with EIO;
-                          "read-end": reads find the end of the data
+                          "read-end": reads find the end of the data;
+                          "dup-error": fcntl's F_DUPFD, on any descriptor, fails
+                          with EMFILE ("dup failed")
      ORVANTA_REFUSE_THREAD N: the Nth pthread_create fails with EAGAIN and leaves
                           garbage in the handle, as POSIX allows ("pthread_create 4
                           refused")
@@ -27,6 +30,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -144,6 +148,48 @@ ssize_t write(int fd, const void *buf, size_t count)
         return -1;
     }
     return real(fd, buf, count);
+}
+
+/* A program started with a standard stream closed gets that number for the
+   first end of its pipe, and must move the end above it: here the move fails
+   as it would with every higher descriptor in use. */
+static int dup_fault(int cmd)
+{
+    const char *wanted = getenv("ORVANTA_PIPE_FAULT");
+    if ((cmd != F_DUPFD && cmd != F_DUPFD_CLOEXEC) || wanted == NULL || strcmp(wanted, "dup-error") != 0)
+        return 0;
+    log_call("dup failed\n");
+    errno = EMFILE;
+    return 1;
+}
+
+/* The third argument, when there is one, is an int or a pointer, and is passed
+   on as a pointer, as the C library's own fcntl reads it. */
+static int fake_fcntl(const char *name, int fd, int cmd, void *arg)
+{
+    if (dup_fault(cmd))
+        return -1;
+    int (*real)(int, int, ...) = (int (*)(int, int, ...))dlsym(RTLD_NEXT, name);
+    return real(fd, cmd, arg);
+}
+
+int fcntl(int fd, int cmd, ...)
+{
+    va_list rest;
+    va_start(rest, cmd);
+    void *arg = va_arg(rest, void *);
+    va_end(rest);
+    return fake_fcntl("fcntl", fd, cmd, arg);
+}
+
+/* What a build with large file offsets on a 32-bit machine calls instead. */
+int fcntl64(int fd, int cmd, ...)
+{
+    va_list rest;
+    va_start(rest, cmd);
+    void *arg = va_arg(rest, void *);
+    va_end(rest);
+    return fake_fcntl("fcntl64", fd, cmd, arg);
 }
 
 int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*start)(void *), void *arg)

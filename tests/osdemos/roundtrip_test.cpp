@@ -65,6 +65,23 @@ TEST_P(ClosedStream, IsNotTakenByThePipe)
 INSTANTIATE_TEST_SUITE_P(Closed, ClosedStream, testing::ValuesIn(closed_streams),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// An end that takes a standard stream's number and cannot be moved above it
+// stops the program: left there, it would carry the lines into the pipe, or
+// read the messages from what a user meant as input. stdin and stdout are both
+// closed so that one end lands there even where an emulator's binfmt_misc
+// handler takes the lowest free descriptor for the program file.
+TEST(RoundTrip, AnEndThatCannotLeaveTheStandardStreamsIsReported)
+{
+    harness::Options options;
+    options.stdin_closed = true;
+    options.stdout_closed = true;
+    options.env.emplace_back("ORVANTA_PIPE_FAULT", "dup-error");
+    harness::FakedOutcome run = harness::run_faked({harness::bin("roundtrip")}, options);
+    EXPECT_EQ(run.calls, "dup failed\n");
+    EXPECT_EQ(run.outcome.err, "Pipe call: Too many open files\n");
+    EXPECT_EQ(run.outcome.exit_code, 1);
+}
+
 // Each fault names the calls the fakes logged when they made it, so that a test
 // whose fault never reached the program fails.
 struct Fault {
