@@ -188,12 +188,14 @@ TEST_P(UnreadableStdin, GivesTheSystemsReason)
         harness::Outcome probe = harness::run({harness::support("descriptor_probe")}, options);
         ASSERT_EQ(probe.exit_code, 0) << probe.err;
         if (probe.out == "open\n") {
-            ASSERT_TRUE(harness::emulated())
-                << "descriptor_probe, started with descriptor 0 closed, found a file open there, on a machine that "
-                   "runs the programs natively, where nothing may open it";
+            std::string evidence = harness::emulation_evidence(harness::bin(GetParam().program));
+            ASSERT_NE(evidence, "") << "descriptor_probe, started with descriptor 0 closed, found a file open there, "
+                                       "and nothing shows that the programs run under an emulator here, so nothing "
+                                       "may open it";
             GTEST_SKIP() << "a program started here with descriptor 0 closed finds a file open there (a binfmt_misc "
                             "handler with the O flag opens the program for its emulator on the lowest free "
-                            "descriptor), so stdin cannot be closed for it";
+                            "descriptor), so stdin cannot be closed for it: "
+                         << evidence;
         }
         ASSERT_EQ(probe.out, "closed\n");
     } else

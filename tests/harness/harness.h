@@ -38,10 +38,26 @@ std::vector<std::pair<std::string, std::string>> preload_fakes();
 // address space and descriptors than the resource-limit cases leave them.
 bool sanitized();
 
-// True when the programs are built for another architecture and run under an
-// emulator (qemu-user). Only then, or sanitized, may a probe find that the
-// platform cannot run a case: natively, a probe that says so fails the case.
-bool emulated();
+// What shows, found now, that the kernel runs program under an emulator
+// (qemu-user) instead of on this processor, in words for a skip message; empty
+// when nothing shows it. Only with such evidence, or sanitized, may a probe find
+// that the platform cannot run a case: without it, a probe that says so fails
+// the case. The evidence is an enabled binfmt_misc handler that takes the
+// program, or else (where binfmt_misc is out of sight, as in a chroot given
+// /proc alone) an executable other than the program running in its place.
+std::string emulation_evidence(const std::string &program);
+
+// The enabled handler in a binfmt_misc folder whose magic, under its mask and
+// at its offset, matches the program's first bytes, with its interpreter; empty
+// when there is none or binfmt_misc is switched off. The kernel tries these
+// handlers before its own loader, so such a handler runs the program.
+std::string binfmt_handler_for(const std::string &folder, const std::string &program);
+
+// What /proc/PID/exe names for the program once it is started: program itself
+// when that is the file, or the file the kernel runs in its place (the
+// interpreter of a binfmt_misc handler, or of a script's #! line); empty when
+// it cannot be told (the program did not start, or ended at once).
+std::string executable_run_for(const std::string &program);
 
 // True when that sanitizer is ThreadSanitizer, whose runtime catches signals
 // first and keeps at most one pending delivery of each signal number.

@@ -248,8 +248,6 @@ const std::vector<Nowhere> &nowheres()
 
 bool sanitized() { return std::string_view(ORVANTA_SANITIZE) != ""; }
 
-bool emulated() { return std::string_view(ORVANTA_TARGET) != ""; }
-
 bool thread_sanitized() { return std::string_view(ORVANTA_SANITIZE) == "thread"; }
 
 Outcome run(const std::vector<std::string> &argv, const Options &options)

@@ -84,10 +84,13 @@ TEST(SpawnWait, RefusedWorkersAreReportedAndNotJoined)
     // Each worker's stack takes 8 MB of address space; 30 MB leaves room for a few.
     const rlim_t limit = 30 << 20;
     if (!address_space_limit_applies(limit)) {
-        ASSERT_TRUE(harness::emulated()) << "a process given RLIMIT_AS of 30 MB still mapped 60 MB, on a machine "
-                                            "that runs the programs natively, where the limit must take effect";
-        GTEST_SKIP() << "a process here was given RLIMIT_AS of 30 MB and still mapped 60 MB: the limit does not "
-                        "take effect on this platform (qemu-user ignores it), so no worker can be refused this way";
+        std::string evidence = harness::emulation_evidence(harness::bin("spawnwait"));
+        ASSERT_NE(evidence, "") << "a process given RLIMIT_AS of 30 MB still mapped 60 MB, and nothing shows that "
+                                   "the programs run under an emulator here, so the limit must take effect";
+        GTEST_SKIP() << "a process here was given RLIMIT_AS of 30 MB and still mapped 60 MB, and the programs run "
+                        "under an emulator (qemu-user accepts the limit and ignores it), so no worker can be refused "
+                        "this way: "
+                     << evidence;
     }
     harness::Options options;
     options.limits = {{RLIMIT_AS, limit}, {RLIMIT_STACK, 8 << 20}};
