@@ -116,19 +116,22 @@ TEST(ExecutableRunFor, IsEmptyForWhatCannotStart)
     EXPECT_EQ(harness::executable_run_for(scratch.path() + "/missing"), "");
 }
 
-// The other way round: a program that no handler takes runs as itself, and so
-// nothing is evidence of an emulator.
-TEST(EmulationEvidence, IsNoneForAProgramNoHandlerTakes)
+// On this machine: a program that no handler takes runs as itself, and nothing
+// is evidence of an emulator; one that a handler takes runs as its interpreter.
+TEST(EmulationEvidence, IsFoundExactlyWhereAHandlerTakesTheProgram)
 {
     const std::string folder = "/proc/sys/fs/binfmt_misc";
     if (!std::filesystem::exists(folder + "/status"))
         GTEST_SKIP() << "binfmt_misc is not mounted at " << folder << ", so whether a handler takes a program "
                      << "cannot be read here";
     std::string program = harness::support("descriptor_probe");
-    if (!harness::binfmt_handler_for(folder, program).empty())
-        GTEST_SKIP() << "a handler here takes the programs: " << harness::binfmt_handler_for(folder, program);
-    EXPECT_EQ(harness::executable_run_for(program), program);
-    EXPECT_EQ(harness::emulation_evidence(program), "");
+    if (harness::binfmt_handler_for(folder, program).empty()) {
+        EXPECT_EQ(harness::executable_run_for(program), program);
+        EXPECT_EQ(harness::emulation_evidence(program), "");
+    } else {
+        EXPECT_NE(harness::executable_run_for(program), program);
+        EXPECT_NE(harness::emulation_evidence(program), "");
+    }
 }
 
 } // namespace
