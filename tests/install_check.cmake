@@ -1,8 +1,8 @@
 # Runs cmake --install into a scratch prefix and checks that the eight programs,
 # the two object units, the Counter contract header, the files that let other
-# builds find them and the manual pages are where the README says, that the
-# installed object units name no folder of this build, and that an installed
-# program runs.
+# builds find them, the manual pages and the licence are where the README says,
+# that the installed object units name no folder of this build, and that an
+# installed program runs.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -16,7 +16,7 @@ foreach(program orvanta62 orvanta63 orvanta64 binary spawnwait roundtrip killcou
 endforeach()
 list(APPEND expected ${LIBDIR}/orvanta/binary.o ${LIBDIR}/orvanta/scoreprobe.o ${INCLUDEDIR}/orvanta/scoreprobe.h
      ${LIBDIR}/cmake/orvanta/orvantaConfig.cmake ${LIBDIR}/cmake/orvanta/orvantaConfigVersion.cmake
-     ${LIBDIR}/pkgconfig/orvanta-scoreprobe.pc)
+     ${LIBDIR}/pkgconfig/orvanta-scoreprobe.pc ${DOCDIR}/LICENSE)
 foreach(page orvanta62 orvanta63 orvanta64 binary spawnwait roundtrip killcount exchange)
   list(APPEND expected ${MANDIR}/man1/${page}.1)
 endforeach()
