@@ -1,4 +1,6 @@
-// What the driver scoreprobe.o asks of the Counter it is linked with.
+// What the driver scoreprobe.o asks of the Counter it is linked with. This is
+// the whole contract; the README, the manual page and the kit's README point
+// here rather than repeat it.
 //
 // On one Counter that it holds by value, the driver calls
 //     Counter(int)        with 0
@@ -7,8 +9,7 @@
 //     int increment()     its result is stored and printed
 // in that order, each once, and never destroys the object. All four must be
 // ordinary members: not virtual, not const, not static, and taking exactly one
-// int, by value, where they take one (the linker finds a member by its
-// parameter types, so Counter(int, int = 1) is not Counter(int)).
+// int, by value, where they take one. A const get is the commonest slip.
 //
 // put may return nothing, a reference (Counter &put(int), a fluent setter), or
 // an integer, float, double, enum or pointer of at most 8 bytes. Some machines
@@ -17,23 +18,52 @@
 // driver, which expects nothing back, provides none.
 //
 // The driver cannot see the data an implementation declares, so it sets aside
-// room of its own: a Counter may take up to counter_max_size bytes with an
-// alignment of up to counter_max_align. The 64 KiB on either side of that room
-// are out of the Counter's reach, and a call that touches them stops the driver
-// with status 1.
+// room of its own: a Counter may take up to counter_max_size (4096) bytes with
+// an alignment of up to counter_max_align (16). What lies around the room is
+// guarded in whole pages of memory:
+//   - the 64 KiB after the room: any read or write there faults;
+//   - where a page is 4 KiB, the 64 KiB before the room the same way;
+//   - where a page is larger (16 or 64 KiB, as on some arm64 machines), the
+//     room ends its page, and the rest of that page before it cannot be
+//     protected apart from the room. The driver fills those bytes with a
+//     pattern and checks them after each call, so a write there is found when
+//     the call returns; a read there, or a write of the pattern's own value,
+//     goes unnoticed. The 64 KiB before those bytes fault on any access.
+// Memory further out is not watched, and a driver on pages above 64 KiB
+// refuses to run. A Counter that reaches outside its room, or crashes in a
+// call (a stack overflow included), ends the driver with status 1 and one line
+// on stderr that names the call and, where it can, the byte, counted from the
+// start of the object:
+//     scoreprobe: put(78): reached byte 8200 of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)
+//     scoreprobe: put(78): wrote byte -1 of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)
+//     scoreprobe: get(): crashed: Segmentation fault
+// IBM Z reports only the page of a fault, so there the line names the page's
+// bytes (reached bytes 8192 to 12287).
 //
 // Put this line after the class:
 //     template struct counter_link<Counter>;
 // Every rule above that the compiler can check becomes one compile error that
-// names it, and each member the driver calls is compiled into this unit even
-// when it is defined inside the class (a member defined there is otherwise
-// compiled only where it is used, and the driver's unit cannot use it).
+// names it, as
+//     error: static assertion failed: Counter contract: get must be a plain non-const member int get()
+// and each member the driver calls is compiled into this unit even when it is
+// defined inside the class (a member defined there is otherwise compiled only
+// where it is used, and the driver's unit cannot use it).
 //     static_assert(counter_contract<Counter>());
 // makes the same checks alone.
 //
+// One rule only the linker sees: Counter(int) has no second parameter, not even
+// one with a default value. The linker finds a member by its parameter types,
+// so Counter(int start, int step = 1) is another member, and the link ends with
+//     linkage/scoreprobe.cpp:39: undefined reference to `Counter::Counter(int)'
+// (the driver's line, where its unit carries debug information). So do members
+// defined inside the class when the line above is left out. Declare
+// Counter(int start) on its own, and a second constructor for two ints if one
+// is wanted.
+//
 // A program is made by linking the driver with the implementation, for example
 //     c++ -std=c++20 -c counter.cpp && cc scoreprobe.o counter.o -o scoreprobe
-// (cc is enough when the implementation needs nothing of the C++ library).
+// (cc is enough when the implementation needs nothing of the C++ library; link
+// with c++ when it does, for std::vector, say).
 #pragma once
 
 #include <cstddef>
