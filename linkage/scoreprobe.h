@@ -30,9 +30,9 @@
 //     the call returns; a read there, or a write of the pattern's own value,
 //     goes unnoticed. The 64 KiB before those bytes fault on any access.
 // Memory further out is not watched, and a driver on pages above 64 KiB
-// refuses to run. A Counter that reaches outside its room, or crashes in a
-// call (a stack overflow included), ends the driver with status 1 and one line
-// on stderr that names the call and, where it can, the byte, counted from the
+// refuses to run. A Counter caught outside its room, or crashing in a call (a
+// stack overflow included), ends the driver with status 1 and one line on
+// stderr that names the call and, where it can, the byte, counted from the
 // start of the object:
 //     scoreprobe: put(78): reached byte 8200 of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)
 //     scoreprobe: put(78): wrote byte -1 of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)
