@@ -1,8 +1,8 @@
 # Runs cmake --install into a scratch prefix and checks that the eight programs,
 # the two object units, the Counter contract header, the files that let other
-# builds find them, the manual pages and the licence are where the README says,
-# that the installed object units name no folder of this build, and that an
-# installed program runs.
+# builds find them, the manual pages and the licence are where MAINTAINING.md
+# says, that the installed object units name no folder of this build, and that
+# an installed program runs.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_QUIET)
