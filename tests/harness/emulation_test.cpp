@@ -118,19 +118,24 @@ TEST(ExecutableRunFor, IsEmptyForWhatCannotStart)
 
 // On this machine: a program that no handler takes runs as itself, and nothing
 // is evidence of an emulator; one that a handler takes runs as its interpreter.
+// Where binfmt_misc cannot be read (a chroot that binds /proc alone), what the
+// program runs as is the evidence, and it is found exactly when the program runs
+// as another.
 TEST(EmulationEvidence, IsFoundExactlyWhereAHandlerTakesTheProgram)
 {
     const std::string folder = "/proc/sys/fs/binfmt_misc";
-    if (!std::filesystem::exists(folder + "/status"))
-        GTEST_SKIP() << "binfmt_misc is not mounted at " << folder << ", so whether a handler takes a program "
-                     << "cannot be read here";
     std::string program = harness::support("descriptor_probe");
-    if (harness::binfmt_handler_for(folder, program).empty()) {
-        EXPECT_EQ(harness::executable_run_for(program), program);
-        EXPECT_EQ(harness::emulation_evidence(program), "");
+    std::string runs_as = harness::executable_run_for(program);
+    std::string evidence = harness::emulation_evidence(program);
+    if (!std::filesystem::exists(folder + "/status")) {
+        EXPECT_EQ(evidence.empty(), runs_as == program)
+            << program << " runs as " << runs_as << "; evidence: " << evidence;
+    } else if (harness::binfmt_handler_for(folder, program).empty()) {
+        EXPECT_EQ(runs_as, program);
+        EXPECT_EQ(evidence, "");
     } else {
-        EXPECT_NE(harness::executable_run_for(program), program);
-        EXPECT_NE(harness::emulation_evidence(program), "");
+        EXPECT_NE(runs_as, program);
+        EXPECT_NE(evidence, "");
     }
 }
 
