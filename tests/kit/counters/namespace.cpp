@@ -1,0 +1,20 @@
+// The Counter is kept in a namespace of the student's own.
+namespace school {
+
+class Counter {
+public:
+    Counter(int start);
+    void put(int s);
+    int get();
+    int increment();
+
+private:
+    int score;
+};
+
+Counter::Counter(int start) : score(start) {}
+void Counter::put(int s) { score = s; }
+int Counter::get() { return score; }
+int Counter::increment() { return ++score; }
+
+} // namespace school

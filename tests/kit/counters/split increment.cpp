@@ -1,0 +1,3 @@
+#include "split counter.h"
+
+int Counter::increment() { return ++score; }

@@ -1,0 +1,15 @@
+// get is declared and never written.
+class Counter {
+public:
+    Counter(int start);
+    void put(int s);
+    int get();
+    int increment();
+
+private:
+    int score;
+};
+
+Counter::Counter(int start) : score(start) {}
+void Counter::put(int s) { score = s; }
+int Counter::increment() { return ++score; }
