@@ -54,14 +54,14 @@
 // One rule only the linker sees: Counter(int) has no second parameter, not even
 // one with a default value. The linker finds a member by its parameter types,
 // so Counter(int start, int step = 1) is another member, and the link ends with
-//     linkage/scoreprobe.cpp:39: undefined reference to `Counter::Counter(int)'
-// (the driver's line, where its unit carries debug information). So do members
-// defined inside the class when the line above is left out. Declare
-// Counter(int start) on its own, and a second constructor for two ints if one
-// is wanted.
+//     undefined reference to `Counter::Counter(int)'
+// So do members defined inside the class when the line above is left out. The
+// kit's ./try names each such rule before the link. Declare Counter(int start)
+// on its own, and a second constructor for two ints if one is wanted.
 //
-// A program is made by linking the driver with the implementation, for example
-//     c++ -std=c++20 -c counter.cpp && cc scoreprobe.o counter.o -o scoreprobe
+// A program is made by linking the driver with the implementation; in the
+// kit's folder, with folder set as its README says,
+//     c++ -std=c++20 -I. -c counter.cpp && cc $folder/scoreprobe.o counter.o -o scoreprobe
 // (cc is enough when the implementation needs nothing of the C++ library; link
 // with c++ when it does, for std::vector, say).
 #pragma once
@@ -195,7 +195,7 @@ struct counter_link {
 // emit is never called. Left unoptimised, it keeps its calls and addresses, so
 // the compiler cannot inline a member away and leave the driver without it.
 // It builds the Counter as a whole object, which some compilers do with the
-// constructor for a base part, the one the driver calls (see scoreprobe.cpp).
+// constructor for a base part, the one the driver calls.
 template <class Counter>
 #if defined(__clang__)
 [[clang::optnone]]
