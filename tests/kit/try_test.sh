@@ -100,6 +100,12 @@ counters() {
   mkdir "$work/student"
   cp "$source/tests/kit/counters/"* "$source/package/kit/counter.cpp" "$work/student/"
 
+  # Units a student compiled alone meet no contract check: their symbols are
+  # the only net.
+  for unit in const_get in_class plain; do
+    (cd "$work/student" && ${CXX:-c++} -std=c++20 -c $unit.cpp -o $unit.o) || fail "$unit.cpp does not compile"
+  done
+
   # files (comma-separated) | status | the verdict, last | a line before it
   # (empty for none). A hang is given two seconds.
   while IFS='|' read -r files expected verdict before; do
@@ -135,6 +141,9 @@ namespace.cpp|1|your Counter does not fit the driver|inside namespace school
 unnamed_namespace.cpp|1|your Counter does not fit the driver|inside an unnamed namespace
 lowercase.cpp|1|your Counter does not fit the driver|your class is named counter
 own_main.cpp|1|your Counter does not fit the driver|has a main()
+const_get.o|1|your Counter does not fit the driver|get is const
+in_class.o|1|your Counter does not fit the driver|if its members are defined inside the class, keep the line
+plain.cpp,plain.o|1|your Counter did not link with the driver|multiple definition
 EOF
 
   # The card trick, answered y n y y n, names 13.
