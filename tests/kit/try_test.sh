@@ -102,7 +102,7 @@ counters() {
 
   # Units a student compiled alone meet no contract check: their symbols are
   # the only net.
-  for unit in const_get in_class plain; do
+  for unit in const_get in_class plain template_put_used; do
     (cd "$work/student" && ${CXX:-c++} -std=c++20 -c $unit.cpp -o $unit.o) || fail "$unit.cpp does not compile"
   done
 
@@ -134,7 +134,9 @@ private_get.cpp|1|your Counter did not compile|private
 put_exits.cpp|1|your Counter failed|put(78)
 get_waits.cpp|1|your Counter did not return within 2 seconds|get()
 two_parameters.cpp|1|your Counter does not fit the driver|declare Counter(int start) on its own
-template_put.cpp|1|your Counter does not fit the driver|put is a template
+template_put.cpp|1|your Counter did not compile|Counter contract
+template_constructor.cpp|1|your Counter did not compile|Counter contract
+template_put_used.o|1|your Counter does not fit the driver|put is a template
 undefined_get.cpp|1|your Counter does not fit the driver|get is declared in your Counter and never defined
 split counter.cpp|1|your Counter does not fit the driver|increment is declared in your Counter and never defined
 namespace.cpp|1|your Counter does not fit the driver|inside namespace school
