@@ -102,7 +102,7 @@ counters() {
 
   # Units a student compiled alone meet no contract check: their symbols are
   # the only net.
-  for unit in const_get in_class plain template_put_used; do
+  for unit in const_get in_class plain template_put_used virtual_base; do
     (cd "$work/student" && ${CXX:-c++} -std=c++20 -c $unit.cpp -o $unit.o) || fail "$unit.cpp does not compile"
   done
 
@@ -137,6 +137,8 @@ two_parameters.cpp|1|your Counter does not fit the driver|declare Counter(int st
 template_put.cpp|1|your Counter did not compile|Counter contract
 template_constructor.cpp|1|your Counter did not compile|Counter contract
 template_put_used.o|1|your Counter does not fit the driver|put is a template
+virtual_base.o|1|your Counter does not fit the driver|virtual base class
+virtual_base.cpp|1|your Counter did not compile|Counter contract
 undefined_get.cpp|1|your Counter does not fit the driver|get is declared in your Counter and never defined
 split counter.cpp|1|your Counter does not fit the driver|increment is declared in your Counter and never defined
 namespace.cpp|1|your Counter does not fit the driver|inside namespace school
