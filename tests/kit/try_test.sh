@@ -123,7 +123,7 @@ counters() {
   done <<'EOF'
 counter.cpp|0|your Counter passed: 78 then 79| Score is 79
 plain.cpp|0|your Counter passed: 78 then 79|
-in_class.cpp|0|your Counter passed: 78 then 79|
+in_class.cpp|0|your Counter passed: 78 then 79|try: note: keep #include "scoreprobe.h" and the line
 printing.cpp|0|your Counter passed: 78 then 79|put 78
 split counter.h,split counter.cpp,split increment.cpp|0|your Counter passed: 78 then 79|
 void_increment.cpp|1|your Counter did not compile|Counter contract: increment
