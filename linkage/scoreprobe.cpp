@@ -44,8 +44,8 @@ struct Held : Counter {
 // in, rather than corrupting the driver or dying of a bare signal; the
 // machinery for that follows main.
 unsigned char *guard_room(unsigned char *area);
-void flush_and_name_call(const char *call);
-void check_bytes_before_room();
+void begin_call(const char *call);
+void end_call();
 
 } // namespace
 
@@ -53,19 +53,19 @@ int main()
 {
     static unsigned char area[4 * 65536];
     unsigned char *room = guard_room(area);
-    flush_and_name_call("Counter(0)");
+    begin_call("Counter(0)");
     Counter &counter = *new (room) Held;
-    check_bytes_before_room();
-    flush_and_name_call("put(78)");
+    end_call();
+    begin_call("put(78)");
     counter.put(78);
-    check_bytes_before_room();
-    flush_and_name_call("get()");
+    end_call();
+    begin_call("get()");
     int got = counter.get();
-    check_bytes_before_room();
+    end_call();
     printf(" Score is %d\n", got);
-    flush_and_name_call("increment()");
+    begin_call("increment()");
     int score = counter.increment();
-    check_bytes_before_room();
+    end_call();
     printf(" Score is %d\n", score);
     return finish("scoreprobe", 0);
 }
@@ -82,7 +82,13 @@ unsigned char *guarded;     // the first inaccessible byte before the room
 unsigned char *room;        // where the Counter is built
 unsigned char *slack;       // the bytes of the room's pages before it
 unsigned char *guarded_end; // one past the last inaccessible byte after it
-const char *volatile in_call;
+#if defined(__s390x__)
+long fault_page; // the page a fault is reported by, found before a handler may need it
+#endif
+// Where the driver is, for whatever ends it: in the call last begun, or past it.
+const char *volatile last_call;
+volatile sig_atomic_t calls_begun, returned;
+constexpr sig_atomic_t calls = 4;
 // How both ways of finding a byte outside the room end their line.
 const char outside_room[] = " of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)\n";
 
@@ -114,20 +120,39 @@ void say_number(long number)
     say(first);
 }
 
+// After the last call only the Counter's static objects and exit handlers are
+// left to run, and what goes wrong then is theirs, not increment()'s.
+void say_where()
+{
+    say("scoreprobe: ");
+    if (last_call == nullptr) {
+        say("before the first call");
+    } else if (!returned) {
+        say(last_call);
+    } else if (calls_begun == calls) {
+        say("after the last call");
+    } else {
+        say("after ");
+        say(last_call);
+        say(" returned");
+    }
+}
+
 // Whatever the Counter did wrong, the driver names the call it was in and ends
 // with status 1, rather than dying of a bare signal.
 void caught(int signal, siginfo_t *info, void * /*context*/)
 {
     auto *at = static_cast<unsigned char *>(info->si_addr);
-    say("scoreprobe: ");
-    say(in_call);
-    if (signal == SIGSEGV && at >= guarded && at < guarded_end) {
+    say_where();
+    // A signal sent by kill or raise has no faulting address, only fields that
+    // share its place.
+    if (signal == SIGSEGV && info->si_code > 0 && at >= guarded && at < guarded_end) {
 #if defined(__s390x__)
         // IBM Z reports only the page of a fault, so the page is what is named.
         say(": reached bytes ");
         say_number(at - room);
         say(" to ");
-        say_number(at - room + sysconf(_SC_PAGESIZE) - 1);
+        say_number(at - room + fault_page - 1);
 #else
         say(": reached byte ");
         say_number(at - room);
@@ -145,6 +170,34 @@ void caught(int signal, siginfo_t *info, void * /*context*/)
     _exit(1);
 }
 
+// Ctrl-C, or a time limit run out, ends a call that would not return: the line
+// names it, and the driver then ends by that very signal, as whoever sent it
+// expects. Between calls the driver only writes its lines, and ends silently.
+void stopped(int signal)
+{
+    if (last_call != nullptr && (!returned || calls_begun == calls)) {
+        say_where();
+        say(returned ? ": did not end: " : ": did not return: ");
+        say(signal == SIGINT ? "Interrupt\n" : "Terminated\n");
+    }
+    // The handler was set to be reset on entry and not to block its signal.
+    raise(signal);
+    _exit(1);
+}
+
+// A Counter call that ends the process with exit, whatever its status, has
+// not kept the contract, and the driver's status must not say it has. As the
+// last exit handler registered before the calls, this one runs first.
+void exited()
+{
+    if (last_call == nullptr || returned)
+        return;
+    fflush(stdout);
+    say_where();
+    say(": called exit instead of returning\n");
+    _exit(1);
+}
+
 void lift_guard()
 {
     mprotect(guarded, room + counter_max_size - guarded, PROT_READ | PROT_WRITE);
@@ -156,6 +209,9 @@ void lift_guard()
 unsigned char *guard_room(unsigned char *area)
 {
     static_assert(counter_max_size == 4096);
+#if defined(__s390x__)
+    fault_page = sysconf(_SC_PAGESIZE);
+#endif
 #ifdef SCOREPROBE_PAGE_SIZE
     long page = SCOREPROBE_PAGE_SIZE; // a test's copy of the driver, as larger pages make it
 #else
@@ -175,6 +231,7 @@ unsigned char *guard_room(unsigned char *area)
     // Lifted on the way out: what reads all of memory then, as a leak checker
     // does, must not fault.
     atexit(lift_guard);
+    atexit(exited);
 
     // A Counter that recurses without end overflows the stack, and the handler
     // then needs a stack of its own.
@@ -192,25 +249,40 @@ unsigned char *guard_room(unsigned char *area)
         if (sigaction(signal, &action, nullptr) != 0)
             fail("guarding the Counter's calls", strerror(errno));
     }
+    struct sigaction stop = {};
+    stop.sa_handler = stopped;
+    stop.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    for (int signal : {SIGINT, SIGTERM}) {
+        // One the driver was started with ignored, as a background job's
+        // Ctrl-C is, stays ignored.
+        struct sigaction given = {};
+        if (sigaction(signal, nullptr, &given) != 0 ||
+            (given.sa_handler != SIG_IGN && sigaction(signal, &stop, nullptr) != 0))
+            fail("guarding the Counter's calls", strerror(errno));
+    }
     return room;
 }
 
 // Everything printed so far goes out before a call, so that a call that ends
 // the driver takes none of it along; the name is what a crash in the call
 // reports.
-void flush_and_name_call(const char *call)
+void begin_call(const char *call)
 {
     check_output("scoreprobe");
-    in_call = call;
+    last_call = call;
+    returned = 0;
+    calls_begun = calls_begun + 1;
 }
 
 // A write into the room's pages before the room faults nowhere, so it is found
 // by the pattern it disturbed.
-void check_bytes_before_room()
+void end_call()
 {
+    returned = 1;
     for (unsigned char *byte = slack; byte < room; ++byte) {
         if (*byte != 0xa5) {
-            fprintf(stderr, "scoreprobe: %s: wrote byte %ld%s", in_call, static_cast<long>(byte - room), outside_room);
+            fprintf(stderr, "scoreprobe: %s: wrote byte %ld%s", last_call, static_cast<long>(byte - room),
+                    outside_room);
             exit(1);
         }
     }

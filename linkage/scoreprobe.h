@@ -66,6 +66,19 @@
 // with c++ when it does, for std::vector, say).
 #pragma once
 
+// Before C++20 the checks below cannot even be read, and a compiler would bury
+// the reason under dozens of errors about them; this one says it, and the line
+// after the class still compiles, so that it is the only error.
+#if __cplusplus <= 201703L
+#error "scoreprobe.h needs C++20: compile with -std=c++20"
+template <class Counter>
+struct counter_link {
+};
+template <class Counter>
+struct counter_link_again {
+};
+#else
+
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -84,6 +97,9 @@ struct exactly_int {
     operator T() const;
 };
 
+// A type nobody else knows, which only a template accepts.
+struct stranger {};
+
 // As a concept, a failed check is explained in notes: a compiler that explains
 // a failed type trait may report its explanation as a second error.
 template <class C>
@@ -98,6 +114,66 @@ concept constructs_from_int_value = requires
 {
     C(std::declval<volatile int &>());
 };
+// A constructor template makes Counter<int>(int), which is not the member the
+// driver calls.
+template <class C>
+concept constructs_from_anything = std::is_constructible_v<C, stranger>;
+
+// The class's own name, as the compiler spells it in the name of a function
+// made for it: Counter in no namespace is the one the driver links with.
+template <class C>
+constexpr const char *spelt()
+{
+    return __PRETTY_FUNCTION__;
+}
+constexpr bool named_counter(const char *spelling)
+{
+    const char *at = spelling;
+    while (*at != '\0' && !(at[0] == 'C' && at[1] == ' ' && at[2] == '=' && at[3] == ' '))
+        ++at;
+    for (const char *expected = "C = Counter"; *expected != '\0'; ++at, ++expected) {
+        if (*at != *expected)
+            return false;
+    }
+    return *at == ']' || *at == ';';
+}
+
+// Found by name, whatever its access: a class that has a member of that name
+// and inherits another makes the name ambiguous, before access is considered.
+// So a member that exists but cannot be called from outside is private.
+struct named_put {
+    int put;
+};
+struct named_get {
+    int get;
+};
+struct named_increment {
+    int increment;
+};
+template <class C, class Named>
+struct looked_up : C, Named {
+};
+template <class C>
+concept put_private = !std::is_final_v<C> && !requires
+{
+    &looked_up<C, named_put>::put;
+}
+&&!requires { &C::put; }
+&&!requires(C & counter) { counter.put(0); };
+template <class C>
+concept get_private = !std::is_final_v<C> && !requires
+{
+    &looked_up<C, named_get>::get;
+}
+&&!requires { &C::get; }
+&&!requires(C & counter) { counter.get(); };
+template <class C>
+concept increment_private = !std::is_final_v<C> && !requires
+{
+    &looked_up<C, named_increment>::increment;
+}
+&&!requires { &C::increment; }
+&&!requires(C & counter) { counter.increment(); };
 
 template <class C>
 concept put_callable = requires(C &counter)
@@ -116,11 +192,30 @@ concept put_member = requires
 {
     static_cast<put_result<C> (C::*)(int)>(&C::put);
 };
-// What comes back in a register on every machine the driver is built for.
+template <class C, class R>
+void by_reference(R (C::*)(const int &));
+template <class C, class R>
+void by_reference(R (C::*)(int &));
+template <class C, class R>
+void by_reference(R (C::*)(int &&));
+template <class C>
+concept put_by_reference = requires
+{
+    by_reference<C>(&C::put);
+};
+template <class C>
+concept put_template = requires
+{
+    &C::template put<int>;
+};
+// What comes back in an integer register, or nowhere, on every machine the
+// driver is built for. A floating-point result comes back in a floating-point
+// register, and on 32-bit x86 that is the top of the x87 stack, which a caller
+// expecting nothing leaves there: eight such calls and the stack is full.
 template <class R>
 concept in_a_register = std::is_void_v<R> || std::is_reference_v<R> ||
-    (std::is_scalar_v<R> && sizeof(R) <= 8 && !std::is_same_v<std::remove_cv_t<R>, long double> &&
-     !std::is_member_function_pointer_v<R> && !std::is_null_pointer_v<R>);
+    ((std::is_integral_v<R> || std::is_enum_v<R> || std::is_pointer_v<R> ||
+      std::is_member_object_pointer_v<R>)&&sizeof(R) <= 8);
 template <class C>
 concept put_result_fits = !put_callable<C> || in_a_register<put_result<C>>;
 
@@ -134,6 +229,11 @@ concept get_member = requires
 {
     static_cast<int (C::*)()>(&C::get);
 };
+template <class C>
+concept get_template = requires
+{
+    &C::template get<int>;
+};
 
 template <class C>
 concept increment_static = requires
@@ -145,13 +245,49 @@ concept increment_member = requires
 {
     static_cast<int (C::*)()>(&C::increment);
 };
+template <class C>
+concept increment_template = requires
+{
+    &C::template increment<int>;
+};
+
+// A virtual base makes the constructor the driver calls, the one for a base
+// part, take a hidden argument that the driver does not pass. Only g++ lists a
+// class's bases; a virtual one is the base it converts to but cannot be
+// converted back from.
+template <class... Bases>
+struct base_list {
+};
+template <class C, class... Bases>
+constexpr bool any_virtual(base_list<Bases...> /*bases*/)
+{
+    return ((std::is_convertible_v<C *, Bases *> && !requires(Bases * base) { static_cast<C *>(base); }) || ...);
+}
+template <class C>
+constexpr bool has_virtual_base()
+{
+#if defined(__GNUC__) && !defined(__clang__)
+    return any_virtual<C>(base_list<__bases(C)...>{});
+#else
+    return false;
+#endif
+}
 
 // What emit below needs to compile. The other rules it leaves to their own
 // assertions, so that a broken rule is reported once, by its own message.
 template <class C>
 concept emittable = constructs_from_int<C> && put_member<C> && get_member<C> && increment_member<C>;
 
+// Where emit builds the Counter: an allocation function with no matching
+// deallocation function, so that a constructor that throws leaves nothing to
+// undo, and emit needs none of the C++ library's support for exceptions.
+struct place {
+    void *at;
+};
+
 } // namespace counter_rules
+
+inline void *operator new(std::size_t /*size*/, counter_rules::place place) { return place.at; }
 
 // True when Counter keeps every rule the compiler can check; otherwise each
 // broken rule is a compile error of its own.
@@ -159,27 +295,46 @@ template <class Counter>
 constexpr bool counter_contract()
 {
     using namespace counter_rules;
+    static_assert(named_counter(spelt<Counter>()),
+                  "Counter contract: the class must be named Counter, and be declared in no namespace");
     static_assert(sizeof(Counter) <= counter_max_size,
                   "Counter contract: the object is larger than the counter_max_size bytes the driver sets aside");
     static_assert(alignof(Counter) <= counter_max_align,
                   "Counter contract: the object is more strictly aligned than counter_max_align");
-    static_assert(constructs_from_int<Counter>, "Counter contract: no constructor Counter(int)");
+    static_assert(!std::is_aggregate_v<Counter>,
+                  "Counter contract: no constructor is declared; declare explicit Counter(int) and define it");
+    static_assert(std::is_aggregate_v<Counter> || constructs_from_anything<Counter> || constructs_from_int<Counter>,
+                  "Counter contract: no constructor Counter(int)");
+    static_assert(!constructs_from_anything<Counter>,
+                  "Counter contract: the constructor is a template; declare it as Counter(int)");
     static_assert(!constructs_from_int<Counter> || constructs_from_int_value<Counter>,
                   "Counter contract: the constructor must take its int by value, as Counter(int)");
     static_assert(!std::is_polymorphic_v<Counter>,
                   "Counter contract: a virtual member; the driver calls its members directly");
+    static_assert(!has_virtual_base<Counter>(),
+                  "Counter contract: a virtual base; the driver builds the object without one");
+    static_assert(!put_private<Counter>, "Counter contract: put is private; the driver calls it, so it must be public");
+    static_assert(!put_template<Counter>, "Counter contract: put is a template; declare it as put(int)");
     static_assert(!put_static<Counter>, "Counter contract: put is static; it must be a member of the object");
-    static_assert(put_static<Counter> || put_member<Counter>,
+    static_assert(!put_by_reference<Counter>, "Counter contract: put must take its int by value, as put(int)");
+    static_assert(put_private<Counter> || put_by_reference<Counter> || put_static<Counter> || put_member<Counter>,
                   "Counter contract: put cannot be called as a plain non-const member taking an int");
     static_assert(put_result_fits<Counter>,
-                  "Counter contract: put must return void, a reference, or an integer, float, double, enum or "
-                  "pointer of at most 8 bytes");
+                  "Counter contract: put must return void, a reference, or an integer, enum or pointer of at most 8 "
+                  "bytes; not a float or double");
+    static_assert(!get_private<Counter>, "Counter contract: get is private; the driver calls it, so it must be public");
+    static_assert(!get_template<Counter>, "Counter contract: get is a template; declare it as int get()");
     static_assert(!get_static<Counter>, "Counter contract: get is static; it must be a member of the object");
-    static_assert(get_static<Counter> || get_member<Counter>,
+    static_assert(get_private<Counter> || get_template<Counter> || get_static<Counter> || get_member<Counter>,
                   "Counter contract: get must be a plain non-const member int get()");
+    static_assert(!increment_private<Counter>,
+                  "Counter contract: increment is private; the driver calls it, so it must be public");
+    static_assert(!increment_template<Counter>,
+                  "Counter contract: increment is a template; declare it as int increment()");
     static_assert(!increment_static<Counter>,
                   "Counter contract: increment is static; it must be a member of the object");
-    static_assert(increment_static<Counter> || increment_member<Counter>,
+    static_assert(increment_private<Counter> || increment_template<Counter> || increment_static<Counter> ||
+                      increment_member<Counter>,
                   "Counter contract: increment must be a plain non-const member int increment()");
     return true;
 }
@@ -190,6 +345,14 @@ template <class Counter>
 struct counter_link {
     static_assert(counter_contract<Counter>());
     static void emit(void *place);
+};
+
+// The same, for a unit that applies the line to ::Counter whether or not the
+// file it compiles has the line too: a second explicit instantiation of
+// counter_link would be an error, while this one only names counter_link's.
+template <class Counter>
+struct counter_link_again {
+    static constexpr void (*emit)(void *) = &counter_link<Counter>::emit;
 };
 
 // emit is never called. Left unoptimised, it keeps its calls and addresses, so
@@ -206,9 +369,11 @@ void counter_link<Counter>::emit(void *place)
 {
     using namespace counter_rules;
     if constexpr (emittable<Counter>) {
-        ::new (place) Counter(0);
+        new (counter_rules::place{place}) Counter(0);
         [[maybe_unused]] put_result<Counter> (Counter::*put)(int) = &Counter::put;
         [[maybe_unused]] int (Counter::*get)() = &Counter::get;
         [[maybe_unused]] int (Counter::*increment)() = &Counter::increment;
     }
 }
+
+#endif

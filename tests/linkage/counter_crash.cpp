@@ -1,7 +1,11 @@
 // A Counter that crashes in one call: CRASH 1 writes through a pointer to
 // nowhere in put (not a null one, which a sanitized build reports first), 2
-// recurses in get until the stack runs out, 3 aborts in increment. The driver
-// must name the call, not die of a bare signal.
+// recurses in get until the stack runs out, 3 aborts in increment, 4 touches a
+// file's mapping past the file's end in the constructor (a bus error). The
+// driver must name the call, not die of a bare signal.
+#include <sys/mman.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "scoreprobe.h"
@@ -20,7 +24,17 @@ private:
     int *volatile nowhere_ = reinterpret_cast<int *>(64);
 };
 
-Counter::Counter(int start) : score_(start) {}
+Counter::Counter(int start) : score_(start)
+{
+    if (CRASH == 4) {
+        FILE *empty = tmpfile();
+        void *mapped =
+            empty == nullptr ? MAP_FAILED : mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fileno(empty), 0);
+        if (mapped == MAP_FAILED)
+            abort();
+        *static_cast<volatile int *>(mapped) = start;
+    }
+}
 
 void Counter::put(int score)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -44,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScoreProbe,
 // larger than the room that fills all of its data when it is built, and ones
 // that write one byte in one call, just outside the room and 64 KiB away, before
 // and after it. Each is stopped at that write, and the driver names the call and
-// the byte; what was printed before that call stays. The driver's own copy built
-// for 16 KiB pages checks the bytes of the room's pages before the room after
-// each call, and the protection begins where they end.
+// the byte; what was printed before that call stays. The driver's own copies
+// built for 16 KiB and 64 KiB pages check the bytes of the room's pages before
+// the room after each call, and the protection begins where they end.
 struct Overrun {
     const char *program;
     const char *call;
@@ -75,22 +76,27 @@ TEST_P(CounterOutsideItsRoom, IsStoppedAtThatWrite)
     EXPECT_EQ(run.exit_code, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, CounterOutsideItsRoom,
-                         testing::Values(Overrun{"scoreprobe-huge", "Counter(0)", 4096, ""},
-                                         Overrun{"scoreprobe-reach-put--1", "put(78)", -1, ""},
-                                         Overrun{"scoreprobe-reach-get--65536", "get()", -65536, ""},
-                                         Overrun{"scoreprobe-reach-increment-4096", "increment()", 4096,
-                                                 " Score is 78\n"},
-                                         Overrun{"scoreprobe-reach-Counter-69631", "Counter(0)", 69631, ""},
-                                         Overrun{"scoreprobe-reach-put-8200", "put(78)", 8200, ""},
-                                         Overrun{"scoreprobe-pages16k-reach-put--1", "put(78)", -1, "", "wrote"},
-                                         Overrun{"scoreprobe-pages16k-reach-put--12289", "put(78)", -12289, ""},
-                                         Overrun{"scoreprobe-pages16k-reach-put-4096", "put(78)", 4096, ""}),
-                         [](const auto &info) {
-                             std::string name = std::string(info.param.program).substr(11);
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Counters, CounterOutsideItsRoom,
+    testing::Values(Overrun{"scoreprobe-huge", "Counter(0)", 4096, ""},
+                    Overrun{"scoreprobe-reach-put--1", "put(78)", -1, ""},
+                    Overrun{"scoreprobe-reach-get--65536", "get()", -65536, ""},
+                    Overrun{"scoreprobe-reach-increment-4096", "increment()", 4096, " Score is 78\n"},
+                    Overrun{"scoreprobe-reach-Counter-69631", "Counter(0)", 69631, ""},
+                    Overrun{"scoreprobe-reach-put-8200", "put(78)", 8200, ""},
+                    Overrun{"scoreprobe-pages16k-reach-put--1", "put(78)", -1, "", "wrote"},
+                    Overrun{"scoreprobe-pages16k-reach-put--12289", "put(78)", -12289, ""},
+                    Overrun{"scoreprobe-pages16k-reach-put-4096", "put(78)", 4096, ""},
+                    Overrun{"scoreprobe-pages16k-reach-Counter--1", "Counter(0)", -1, "", "wrote"},
+                    Overrun{"scoreprobe-pages16k-reach-increment--1", "increment()", -1, " Score is 78\n", "wrote"},
+                    Overrun{"scoreprobe-pages64k-reach-put--1", "put(78)", -1, "", "wrote"},
+                    Overrun{"scoreprobe-pages64k-reach-put--61441", "put(78)", -61441, ""},
+                    Overrun{"scoreprobe-pages64k-reach-increment-4096", "increment()", 4096, " Score is 78\n"}),
+    [](const auto &info) {
+        std::string name = std::string(info.param.program).substr(11);
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 // The whole room is the Counter's, to its first and last byte.
 TEST(CounterInsideItsRoom, RunsToTheEnd)
@@ -114,6 +120,7 @@ TEST(CounterThatCrashes, IsNamedByItsCall)
         {"scoreprobe-crash-1", "", "scoreprobe: put(78): crashed: Segmentation fault\n"},
         {"scoreprobe-crash-2", "", "scoreprobe: get(): crashed: Segmentation fault\n"},
         {"scoreprobe-crash-3", " Score is 78\n", "scoreprobe: increment(): crashed: Aborted\n"},
+        {"scoreprobe-crash-4", "", "scoreprobe: Counter(0): crashed: Bus error\n"},
     };
     for (const auto &crash : crashes) {
         SCOPED_TRACE(crash.program);
@@ -125,18 +132,56 @@ TEST(CounterThatCrashes, IsNamedByItsCall)
     }
 }
 
+// Every other way a Counter can end the program is named too: a call that
+// would never return, stopped by Ctrl-C or a time limit, then ends the driver by
+// that very signal; a call that exits leaves status 1 whatever status it gave;
+// what goes wrong after the last call is not blamed on it; and a SIGSEGV sent
+// with an address outside the room is not taken for a reach there.
+TEST(CounterThatEndsTheProgram, IsNamedByItsCallAndNeverPasses)
+{
+    const std::string both = " Score is 78\n Score is 79\n";
+    const struct {
+        const char *program;
+        std::string out;
+        const char *err;
+        int exit_code, signal;
+    } endings[] = {
+        {"scoreprobe-ends-1", "", "scoreprobe: get(): did not return: Interrupt\n", -1, SIGINT},
+        {"scoreprobe-ends-2", " Score is 78\n", "scoreprobe: increment(): did not return: Terminated\n", -1, SIGTERM},
+        {"scoreprobe-ends-3", "", "scoreprobe: put(78): called exit instead of returning\n", 1, 0},
+        {"scoreprobe-ends-4", "", "scoreprobe: Counter(0): called exit instead of returning\n", 1, 0},
+        {"scoreprobe-ends-5", both, "scoreprobe: after the last call: crashed: Segmentation fault\n", 1, 0},
+        {"scoreprobe-ends-6", both, "scoreprobe: after the last call: did not end: Terminated\n", -1, SIGTERM},
+        {"scoreprobe-ends-7", "", "scoreprobe: get(): crashed: Segmentation fault\n", 1, 0},
+    };
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(ending.program);
+        harness::Outcome run = harness::run({harness::support(ending.program)});
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.out, ending.out);
+        EXPECT_EQ(run.err, ending.err);
+        EXPECT_EQ(run.exit_code, ending.exit_code);
+        EXPECT_EQ(run.signal, ending.signal);
+    }
+}
+
 // A Counter class as its author might write it, and the one rule of the contract
-// it breaks (empty for a Counter that keeps them all).
+// it breaks (empty for a Counter that keeps them all): its head, its public
+// members, what comes before and after it, and the name the header's line gives.
 struct Draft {
     const char *name;
     const char *members;
     const char *broken_rule;
+    const char *head = "class Counter";
+    const char *before = "";
+    const char *after = "";
+    const char *named = "Counter";
 };
 
 void PrintTo(const Draft &draft, std::ostream *os) { *os << draft.name; }
 
 const std::string put_result_rule =
-    "put must return void, a reference, or an integer, float, double, enum or pointer of at most 8 bytes";
+    "put must return void, a reference, or an integer, enum or pointer of at most 8 bytes; not a float or double";
 
 const Draft drafts[] = {
     {"keeps_the_contract", "explicit Counter(int); int put(int); int get(); int increment(); private: int score_;", ""},
@@ -151,7 +196,9 @@ const Draft drafts[] = {
     {"constructor_takes_a_reference", "explicit Counter(const int &); void put(int); int get(); int increment();",
      "the constructor must take its int by value, as Counter(int)"},
     {"put_takes_a_reference", "explicit Counter(int); void put(const int &); int get(); int increment();",
-     "put cannot be called as a plain non-const member taking an int"},
+     "put must take its int by value, as put(int)"},
+    {"put_takes_a_modifiable_reference", "explicit Counter(int); void put(int &); int get(); int increment();",
+     "put must take its int by value, as put(int)"},
     {"put_without_argument", "explicit Counter(int); void put(); int get(); int increment();",
      "put cannot be called as a plain non-const member taking an int"},
     {"put_returns_a_struct",
@@ -171,6 +218,45 @@ const Draft drafts[] = {
      "increment is static; it must be a member of the object"},
     {"virtual_member", "explicit Counter(int); void put(int); virtual int get(); int increment();",
      "a virtual member; the driver calls its members directly"},
+    {"put_returns_a_double", "explicit Counter(int); double put(int); int get(); int increment();",
+     put_result_rule.c_str()},
+    {"no_constructor_at_all", "int score; void put(int); int get(); int increment();",
+     "no constructor is declared; declare explicit Counter(int) and define it", "struct Counter"},
+    {"no_constructor_nor_data", "void put(int); int get(); int increment();",
+     "no constructor is declared; declare explicit Counter(int) and define it", "struct Counter"},
+    {"constructor_template", "template <class T> explicit Counter(T); void put(int); int get(); int increment();",
+     "the constructor is a template; declare it as Counter(int)"},
+    {"put_template", "explicit Counter(int); template <class T> void put(T); int get(); int increment();",
+     "put is a template; declare it as put(int)"},
+    {"put_of_auto", "explicit Counter(int); void put(auto); int get(); int increment();",
+     "put is a template; declare it as put(int)"},
+    {"get_template", "explicit Counter(int); void put(int); template <class T = int> T get(); int increment();",
+     "get is a template; declare it as int get()"},
+    {"increment_template", "explicit Counter(int); void put(int); int get(); template <class T = int> T increment();",
+     "increment is a template; declare it as int increment()"},
+    {"private_put", "explicit Counter(int); int get(); int increment(); private: void put(int);",
+     "put is private; the driver calls it, so it must be public"},
+    {"private_get", "explicit Counter(int); void put(int); int increment(); private: int get();",
+     "get is private; the driver calls it, so it must be public"},
+    {"protected_increment", "explicit Counter(int); void put(int); int get(); protected: int increment();",
+     "increment is private; the driver calls it, so it must be public"},
+    {"missing_get", "explicit Counter(int); void put(int); int increment();",
+     "get must be a plain non-const member int get()"},
+    {"in_a_namespace", "explicit Counter(int); void put(int); int get(); int increment();",
+     "the class must be named Counter, and be declared in no namespace", "class Counter", "namespace game {", "}",
+     "game::Counter"},
+    {"named_in_lower_case", "explicit counter(int); void put(int); int get(); int increment();",
+     "the class must be named Counter, and be declared in no namespace", "class counter", "", "", "counter"},
+    {"final", "explicit Counter(int); void put(int); int get(); int increment();", "", "class Counter final"},
+    {"private_base", "explicit Counter(int); void put(int); int get(); int increment();", "", "class Counter : Base",
+     "struct Base { int step; };"},
+#if !defined(__clang__)
+    // Only g++ lists a class's bases; clang++ links such a Counter and it
+    // crashes in Counter(0).
+    {"virtual_base", "explicit Counter(int); void put(int); int get(); int increment();",
+     "a virtual base; the driver builds the object without one", "class Counter : public virtual Base",
+     "struct Base { int step; };"},
+#endif
 };
 
 class CounterContract : public testing::TestWithParam<Draft> {};
@@ -182,8 +268,10 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
     std::string source = dir.path() + "/counter.cpp";
     {
         std::ofstream file(source);
-        file << "#include \"scoreprobe.h\"\n\nclass Counter {\npublic:\n    " << draft.members
-             << "\n};\n\ntemplate struct counter_link<Counter>;\n";
+        file << "#include \"scoreprobe.h\"\n\n"
+             << draft.before << "\n"
+             << draft.head << " {\npublic:\n    " << draft.members << "\n};\n"
+             << draft.after << "\ntemplate struct counter_link<" << draft.named << ">;\n";
     }
     harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic",
                                              "-fsyntax-only", "-I" + harness::source("linkage"), source});
@@ -254,9 +342,10 @@ Built build_counter(const harness::ScratchDir &dir, const std::string &source, s
 // Every result put may have, on the architecture the build targets (each
 // architecture's build runs this under its emulator): the contract admits
 // exactly those that come back where the driver ignores them, and each it
-// admits runs. Those it refuses crash on at least one of them: a long double
-// on IBM Z, a pointer to a member function on i386, 32-bit ARM and IBM Z,
-// std::nullptr_t on IBM Z.
+// admits runs. Those it refuses go wrong on at least one of them: a long double
+// crashes on IBM Z, a pointer to a member function on i386, 32-bit ARM and IBM
+// Z, std::nullptr_t on IBM Z; a float or double stays on i386's x87 stack,
+// which get checks there, since eight of them fill it.
 struct PutResult {
     const char *name;
     const char *type;
@@ -275,8 +364,8 @@ const PutResult put_results[] = {
     {"reference", "int &", "score_", true},
     {"the_counter", "Counter &", "*this", true},
     {"enum", "Colour", "Colour::red", true},
-    {"float", "float", "1.5f", true},
-    {"double", "double", "2.5", true},
+    {"float", "float", "1.5f", false},
+    {"double", "double", "2.5", false},
     {"long_double", "long double", "3.5L", false},
     {"pointer_to_data_member", "int Counter::*", "&Counter::score_", true},
     {"pointer_to_member_function", "int (Counter::*)()", "&Counter::get", false},
@@ -297,7 +386,10 @@ TEST_P(PutResultType, IsAdmittedOnlyWhereTheDriverCanIgnoreIt)
            << "    int score_;\n};\ntemplate struct counter_link<Counter>;\n"
            << "Counter::Counter(int start) : score_(start) {}\n"
            << "Counter::Result Counter::put(int score)\n{\n    score_ = score;\n    return " << result.value
-           << ";\n}\nint Counter::get() { return score_; }\nint Counter::increment() { return ++score_; }\n";
+           << ";\n}\nint Counter::get()\n{\n"
+           << "#if defined(__i386__)\n    unsigned short status;\n    asm volatile(\"fnstsw %0\" : \"=m\"(status));\n"
+           << "    if ((status >> 11 & 7) != 0)\n        __builtin_trap();\n#endif\n"
+           << "    return score_;\n}\nint Counter::increment() { return ++score_; }\n";
     Built built = build_counter(dir, source.str());
     if (!result.admitted) {
         EXPECT_NE(built.step.exit_code, 0);
@@ -341,6 +433,62 @@ TEST(CounterAsStudentsWriteIt, LinksWithMembersDefinedInTheClass)
         EXPECT_NE(unlinked.step.exit_code, 0);
         EXPECT_NE(unlinked.step.err.find("undefined reference to `Counter::Counter(int)'"), std::string::npos)
             << unlinked.step.err;
+    }
+}
+
+// The line's own code needs nothing of the C++ library, so the C driver links
+// a Counter that needs nothing of it either, at any optimisation level: one
+// whose constructor, defined in the class, prints and calls a put defined
+// outside it, and so might throw. The line's twin, counter_link_again, applied
+// to ::Counter by a unit that compiles the file inside it, does the same work
+// with the line in the file or without.
+TEST(CounterAsStudentsWriteIt, LinksWithTheCDriverWhateverItCalls)
+{
+    const std::string counter = "#include <cstdio>\n#include \"scoreprobe.h\"\n"
+                                "class Counter {\npublic:\n"
+                                "    explicit Counter(int start) { put(start); printf(\"Counter(%d)\\n\", start); }\n"
+                                "    void put(int score);\n"
+                                "    int get() { return score_; }\n"
+                                "    int increment() { return ++score_; }\n"
+                                "private:\n    int score_;\n};\n"
+                                "void Counter::put(int score) { score_ = score; }\n";
+    const std::string line = "template struct counter_link<Counter>;\n",
+                      again = "template struct counter_link_again<::Counter>;\n";
+    for (std::string level : {"-O0", "-O2"}) {
+        for (const std::string &lines : {line, again, line + again}) {
+            SCOPED_TRACE(level + " " + lines);
+            harness::ScratchDir dir;
+            Built built = build_counter(dir, counter + lines, {level});
+            ASSERT_EQ(built.step.exit_code, 0) << built.step.err;
+            harness::Outcome run = harness::run({built.program});
+            EXPECT_EQ(run.out, "Counter(0)\n Score is 78\n Score is 79\n");
+            EXPECT_EQ(run.exit_code, 0);
+        }
+    }
+}
+
+// Before C++20 the header says so in its first error, and in its only one when
+// the file holds nothing else of C++20.
+TEST(CounterAsStudentsWriteIt, InAnOlderLanguageIsToldToUseCpp20)
+{
+    harness::ScratchDir dir;
+    std::string source = dir.path() + "/counter.cpp";
+    std::ofstream(source) << "#include \"scoreprobe.h\"\nclass Counter {\npublic:\n    explicit Counter(int);\n"
+                             "    void put(int);\n    int get();\n    int increment();\n};\n"
+                             "template struct counter_link<Counter>;\n";
+    for (std::string standard : {"-std=c++14", "-std=gnu++17"}) {
+        SCOPED_TRACE(standard);
+        harness::Outcome compile =
+            harness::run({ORVANTA_CXX_COMPILER, standard, "-fsyntax-only", "-I" + harness::source("linkage"), source});
+        EXPECT_NE(compile.exit_code, 0);
+        std::istringstream lines(compile.err);
+        std::vector<std::string> errors;
+        for (std::string said; std::getline(lines, said);) {
+            if (said.find("error:") != std::string::npos)
+                errors.push_back(said);
+        }
+        ASSERT_EQ(errors.size(), 1u) << compile.err;
+        EXPECT_NE(errors[0].find("compile with -std=c++20"), std::string::npos) << compile.err;
     }
 }
 

@@ -1,0 +1,88 @@
+// A Counter written without the contract check that ends the program in one of
+// the ways a call should not, as ENDING says:
+//   1  get() is interrupted (Ctrl-C) and would never have returned
+//   2  increment() is terminated (a time limit) and would never have returned
+//   3  put() calls exit(0)
+//   4  the constructor calls exit(3)
+//   5  a static object's destructor crashes, after every call has returned
+//   6  a static object's destructor is terminated, after every call has returned
+//   7  get() is sent a SIGSEGV that names an address outside the room, as only
+//      a fault there would
+// The driver must name the call, or the time after the last one, and never end
+// with status 0.
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "scoreprobe.h"
+
+class Counter {
+public:
+    explicit Counter(int start);
+    void put(int score);
+    int get();
+    int increment();
+
+private:
+    int score_;
+};
+
+namespace {
+
+[[noreturn]] void hang_after(int signal)
+{
+    kill(getpid(), signal);
+    for (;;)
+        pause();
+}
+
+// Not a null pointer, which a sanitized build reports first.
+int *volatile nowhere = reinterpret_cast<int *>(64);
+
+struct Remains {
+    ~Remains()
+    {
+        if (ENDING == 5)
+            *nowhere = 1;
+        if (ENDING == 6)
+            hang_after(SIGTERM);
+    }
+} remains;
+
+} // namespace
+
+Counter::Counter(int start) : score_(start)
+{
+    if (ENDING == 4)
+        exit(3);
+}
+
+void Counter::put(int score)
+{
+    if (ENDING == 3)
+        exit(0);
+    score_ = score;
+}
+
+int Counter::get()
+{
+    if (ENDING == 1)
+        hang_after(SIGINT);
+    if (ENDING == 7) {
+        siginfo_t info = {};
+        info.si_signo = SIGSEGV;
+        info.si_code = SI_QUEUE;
+        info.si_addr = reinterpret_cast<unsigned char *>(this) + 4096;
+        syscall(SYS_rt_sigqueueinfo, getpid(), SIGSEGV, &info);
+    }
+    return score_;
+}
+
+int Counter::increment()
+{
+    if (ENDING == 2)
+        hang_after(SIGTERM);
+    return ++score_;
+}
