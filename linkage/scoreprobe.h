@@ -7,15 +7,18 @@
 //     put(int)            with 78; its result is ignored
 //     int get()           its result is printed
 //     int increment()     its result is stored and printed
-// in that order, each once, and never destroys the object. All four must be
-// ordinary members: not virtual, not const, not static, and taking exactly one
-// int, by value, where they take one. A const get is the commonest slip.
+// in that order, each once, and never destroys the object. The class is named
+// Counter, in no namespace, and declares that constructor itself; it has no
+// virtual base. All four must be ordinary public members: not virtual, not
+// const, not static, not templates, and taking exactly one int, by value,
+// where they take one. A const get is the commonest slip.
 //
 // put may return nothing, a reference (Counter &put(int), a fluent setter), or
-// an integer, float, double, enum or pointer of at most 8 bytes. Some machines
-// return anything else (a long double, a pointer to a member function,
-// std::nullptr_t, a struct) through memory that the caller provides, and the
-// driver, which expects nothing back, provides none.
+// an integer, enum or pointer of at most 8 bytes. Not a float or double: 32-bit
+// x86 returns those on its floating-point stack, where the driver, which
+// expects nothing back, would leave them. Some machines return anything else
+// (a long double, a pointer to a member function, std::nullptr_t, a struct)
+// through memory that the caller provides, and the driver provides none.
 //
 // The driver cannot see the data an implementation declares, so it sets aside
 // room of its own: a Counter may take up to counter_max_size (4096) bytes with
@@ -30,26 +33,36 @@
 //     the call returns; a read there, or a write of the pattern's own value,
 //     goes unnoticed. The 64 KiB before those bytes fault on any access.
 // Memory further out is not watched, and a driver on pages above 64 KiB
-// refuses to run. A Counter caught outside its room, or crashing in a call (a
-// stack overflow included), ends the driver with status 1 and one line on
-// stderr that names the call and, where it can, the byte, counted from the
-// start of the object:
+// refuses to run. A Counter caught outside its room, crashing in a call (a
+// stack overflow included), or calling exit in one, whatever the status, ends
+// the driver with status 1 and one line on stderr that names the call and,
+// where it can, the byte, counted from the start of the object:
 //     scoreprobe: put(78): reached byte 8200 of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)
 //     scoreprobe: put(78): wrote byte -1 of the Counter, outside the 4096 bytes set aside for it (bytes 0 to 4095)
 //     scoreprobe: get(): crashed: Segmentation fault
+//     scoreprobe: put(78): called exit instead of returning
 // IBM Z reports only the page of a fault, so there the line names the page's
-// bytes (reached bytes 8192 to 12287).
+// bytes (reached bytes 8192 to 12287). A call that does not return, stopped
+// by Ctrl-C (SIGINT) or a time limit (SIGTERM), is named in a line too, and
+// the driver then ends by that signal:
+//     scoreprobe: get(): did not return: Interrupt
+// After the last call only the Counter's static objects are left to end, and
+// what goes wrong then is named as such:
+//     scoreprobe: after the last call: crashed: Segmentation fault
 //
-// Put this line after the class:
+// Compile in C++20 (-std=c++20), and put this line after the class:
 //     template struct counter_link<Counter>;
 // Every rule above that the compiler can check becomes one compile error that
 // names it, as
 //     error: static assertion failed: Counter contract: get must be a plain non-const member int get()
 // and each member the driver calls is compiled into this unit even when it is
 // defined inside the class (a member defined there is otherwise compiled only
-// where it is used, and the driver's unit cannot use it).
+// where it is used, and the driver's unit cannot use it). What the line
+// compiles needs nothing of the C++ library.
 //     static_assert(counter_contract<Counter>());
-// makes the same checks alone.
+// makes the same checks alone, and
+//     template struct counter_link_again<::Counter>;
+// does all that the line does, in a unit whose Counter may have the line too.
 //
 // One rule only the linker sees: Counter(int) has no second parameter, not even
 // one with a default value. The linker finds a member by its parameter types,
