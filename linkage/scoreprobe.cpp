@@ -252,7 +252,8 @@ unsigned char *guard_room(unsigned char *area)
     struct sigaction stop = {};
     stop.sa_handler = stopped;
     stop.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
-    for (int signal : {SIGINT, SIGTERM}) {
+    const int stops[] = {SIGINT, SIGTERM};
+    for (int signal : stops) {
         // One the driver was started with ignored, as a background job's
         // Ctrl-C is, stays ignored.
         struct sigaction given = {};
