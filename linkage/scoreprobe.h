@@ -167,28 +167,6 @@ template <class C, class Named>
 struct looked_up : C, Named {
 };
 template <class C>
-concept put_private = !std::is_final_v<C> && !requires
-{
-    &looked_up<C, named_put>::put;
-}
-&&!requires { &C::put; }
-&&!requires(C & counter) { counter.put(0); };
-template <class C>
-concept get_private = !std::is_final_v<C> && !requires
-{
-    &looked_up<C, named_get>::get;
-}
-&&!requires { &C::get; }
-&&!requires(C & counter) { counter.get(); };
-template <class C>
-concept increment_private = !std::is_final_v<C> && !requires
-{
-    &looked_up<C, named_increment>::increment;
-}
-&&!requires { &C::increment; }
-&&!requires(C & counter) { counter.increment(); };
-
-template <class C>
 concept put_callable = requires(C &counter)
 {
     counter.put(0);
@@ -221,6 +199,24 @@ concept put_template = requires
 {
     &C::template put<int>;
 };
+template <class C>
+concept put_unambiguous = requires
+{
+    &looked_up<C, named_put>::put;
+};
+template <class C>
+concept put_addressable = requires
+{
+    &C::put;
+};
+template <class C>
+concept put_callable_from_outside = requires(C &counter)
+{
+    counter.put(0);
+};
+template <class C>
+concept put_private = std::is_class_v<C> && !std::is_final_v<C> && !put_unambiguous<C> && !put_addressable<C> &&
+                      !put_callable_from_outside<C>;
 // What comes back in an integer register, or nowhere, on every machine the
 // driver is built for. A floating-point result comes back in a floating-point
 // register, and on 32-bit x86 that is the top of the x87 stack, which a caller
@@ -247,6 +243,24 @@ concept get_template = requires
 {
     &C::template get<int>;
 };
+template <class C>
+concept get_unambiguous = requires
+{
+    &looked_up<C, named_get>::get;
+};
+template <class C>
+concept get_addressable = requires
+{
+    &C::get;
+};
+template <class C>
+concept get_callable_from_outside = requires(C &counter)
+{
+    counter.get();
+};
+template <class C>
+concept get_private = std::is_class_v<C> && !std::is_final_v<C> && !get_unambiguous<C> && !get_addressable<C> &&
+                      !get_callable_from_outside<C>;
 
 template <class C>
 concept increment_static = requires
@@ -263,6 +277,24 @@ concept increment_template = requires
 {
     &C::template increment<int>;
 };
+template <class C>
+concept increment_unambiguous = requires
+{
+    &looked_up<C, named_increment>::increment;
+};
+template <class C>
+concept increment_addressable = requires
+{
+    &C::increment;
+};
+template <class C>
+concept increment_callable_from_outside = requires(C &counter)
+{
+    counter.increment();
+};
+template <class C>
+concept increment_private = std::is_class_v<C> && !std::is_final_v<C> && !increment_unambiguous<C> &&
+                            !increment_addressable<C> && !increment_callable_from_outside<C>;
 
 // A virtual base makes the constructor the driver calls, the one for a base
 // part, take a hidden argument that the driver does not pass. Only g++ lists a
