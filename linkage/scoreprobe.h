@@ -403,7 +403,8 @@ struct counter_link_again {
 // emit is never called. Left unoptimised, it keeps its calls and addresses, so
 // the compiler cannot inline a member away and leave the driver without it.
 // It builds the Counter as a whole object, which some compilers do with the
-// constructor for a base part, the one the driver calls.
+// constructor for a base part, the one the driver calls: the driver builds its
+// Counter as the base part of a class of its own.
 template <class Counter>
 #if defined(__clang__)
 [[clang::optnone]]
