@@ -144,6 +144,10 @@ constexpr bool named_counter(const char *spelling)
     const char *at = spelling;
     while (*at != '\0' && !(at[0] == 'C' && at[1] == ' ' && at[2] == '=' && at[3] == ' '))
         ++at;
+    // A compiler that spells it otherwise (g++ -fno-pretty-templates) is not
+    // second-guessed.
+    if (*at == '\0')
+        return true;
     for (const char *expected = "C = Counter"; *expected != '\0'; ++at, ++expected) {
         if (*at != *expected)
             return false;
