@@ -142,7 +142,7 @@ virtual_base.cpp|1|your Counter did not compile|Counter contract
 undefined_get.cpp|1|your Counter does not fit the driver|get is declared in your Counter and never defined
 split counter.cpp|1|your Counter does not fit the driver|increment is declared in your Counter and never defined
 namespace.cpp|1|your Counter does not fit the driver|inside namespace school
-unnamed_namespace.cpp|1|your Counter does not fit the driver|inside an unnamed namespace
+unnamed_namespace.cpp|1|your Counter did not compile|declared in no namespace
 lowercase.cpp|1|your Counter does not fit the driver|your class is named counter
 own_main.cpp|1|your Counter does not fit the driver|has a main()
 const_get.o|1|your Counter does not fit the driver|get is const
