@@ -64,7 +64,7 @@ public:
         std::vector<std::string> link = {ORVANTA_C_COMPILER, harness::bin("binary.o"), "-o", linked_by_cc};
         if (std::string flags = ORVANTA_SANITIZE_FLAGS; !flags.empty())
             link.push_back(flags);
-        harness::Outcome cc = harness::run(link);
+        harness::Outcome cc = harness::run(link, harness::tool);
         ASSERT_EQ(cc.exit_code, 0) << cc.err;
     }
 
@@ -160,7 +160,7 @@ TEST_P(CardTrickDriver, LinksTheUnitIntoTheTrick)
         GTEST_SKIP() << "the " << GetParam().name << " C driver is not installed";
     harness::ScratchDir dir;
     link.insert(link.end(), {harness::bin("binary.o"), "-o", dir.path() + "/binary"});
-    harness::Outcome linked = harness::run(link);
+    harness::Outcome linked = harness::run(link, harness::tool);
     ASSERT_EQ(linked.exit_code, 0) << linked.err;
     expect_play(dir.path() + "/binary", plays[0]);
 }

@@ -92,6 +92,15 @@ struct Nowhere {
 
 const std::vector<Nowhere> &nowheres();
 
+// How compilers and linkers are run: they are not under test, and one compile
+// takes many times as long under an emulator (a native build in a chroot of
+// another architecture) or beside a busy build, so only a hang stops them.
+inline const Options tool = [] {
+    Options options;
+    options.timeout = 300s;
+    return options;
+}();
+
 struct Outcome {
     std::string out;
     std::string err;

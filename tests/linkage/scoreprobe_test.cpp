@@ -274,7 +274,8 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
              << draft.after << "\ntemplate struct counter_link<" << draft.named << ">;\n";
     }
     harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic",
-                                             "-fsyntax-only", "-I" + harness::source("linkage"), source});
+                                             "-fsyntax-only", "-I" + harness::source("linkage"), source},
+                                            harness::tool);
     ASSERT_FALSE(compile.timed_out);
     if (*draft.broken_rule == '\0') {
         EXPECT_EQ(compile.exit_code, 0);
@@ -329,13 +330,13 @@ Built build_counter(const harness::ScratchDir &dir, const std::string &source, s
     compile.insert(compile.end(), sanitize.begin(), sanitize.end());
     compile.insert(compile.end(), flags.begin(), flags.end());
     compile.insert(compile.end(), {"-c", path, "-o", object});
-    harness::Outcome compiled = harness::run(compile);
+    harness::Outcome compiled = harness::run(compile, harness::tool);
     if (compiled.exit_code != 0)
         return {compiled, ""};
     std::vector<std::string> link = {ORVANTA_C_COMPILER};
     link.insert(link.end(), sanitize.begin(), sanitize.end());
     link.insert(link.end(), {harness::bin("scoreprobe.o"), object, "-o", dir.path() + "/probe"});
-    harness::Outcome linked = harness::run(link);
+    harness::Outcome linked = harness::run(link, harness::tool);
     return {linked, linked.exit_code == 0 ? dir.path() + "/probe" : ""};
 }
 
@@ -479,7 +480,8 @@ TEST(CounterAsStudentsWriteIt, InAnOlderLanguageIsToldToUseCpp20)
     for (std::string standard : {"-std=c++14", "-std=gnu++17"}) {
         SCOPED_TRACE(standard);
         harness::Outcome compile =
-            harness::run({ORVANTA_CXX_COMPILER, standard, "-fsyntax-only", "-I" + harness::source("linkage"), source});
+            harness::run({ORVANTA_CXX_COMPILER, standard, "-fsyntax-only", "-I" + harness::source("linkage"), source},
+                         harness::tool);
         EXPECT_NE(compile.exit_code, 0);
         std::istringstream lines(compile.err);
         std::vector<std::string> errors;
@@ -557,7 +559,8 @@ TEST_P(ObjectUnitSymbols, AreTheNamesALinkerCanBindTo)
         std::ofstream file(source);
         file << "int main() { return 0; }\n" << GetParam().source << "\n";
     }
-    harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-O0", "-c", source, "-o", dir.path() + "/unit.o"});
+    harness::Outcome compile =
+        harness::run({ORVANTA_CXX_COMPILER, "-O0", "-c", source, "-o", dir.path() + "/unit.o"}, harness::tool);
     ASSERT_EQ(compile.exit_code, 0) << compile.err;
     EXPECT_EQ(harness::defined_symbols(dir.path() + "/unit.o"), GetParam().linkable);
 }
@@ -581,12 +584,13 @@ TEST(PositionIndependence, IsCheckedAsTheLinkerChecksIt)
     for (std::string flag : {"-fno-pie", "-fPIE"}) {
         SCOPED_TRACE(flag);
         std::string object = dir.path() + "/unit" + flag + ".o";
-        harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-O2", flag, "-c", source, "-o", object});
+        harness::Outcome compile =
+            harness::run({ORVANTA_CXX_COMPILER, "-O2", flag, "-c", source, "-o", object}, harness::tool);
         ASSERT_EQ(compile.exit_code, 0) << compile.err;
         std::string found = harness::position_dependent_relocations(object);
         EXPECT_EQ(found == "", flag == "-fPIE") << found;
-        harness::Outcome link =
-            harness::run({ORVANTA_CXX_COMPILER, "-pie", "-Wl,-z,text", object, "-o", dir.path() + "/unit"});
+        harness::Outcome link = harness::run(
+            {ORVANTA_CXX_COMPILER, "-pie", "-Wl,-z,text", object, "-o", dir.path() + "/unit"}, harness::tool);
         EXPECT_EQ(found == "", link.exit_code == 0) << "the check found:\n"
                                                     << found << "the linker said:\n"
                                                     << link.err;
@@ -621,10 +625,10 @@ TEST_P(ScoreProbeDriver, LinksTheUnitWithACounterOfItsOwn)
     compile.insert(compile.end(),
                    {"-std=c++20", "-I" + harness::source("linkage"), "-c",
                     harness::source("tests/linkage/counter_small.cpp"), "-o", dir.path() + "/counter.o"});
-    harness::Outcome compiled = harness::run(compile);
+    harness::Outcome compiled = harness::run(compile, harness::tool);
     ASSERT_EQ(compiled.exit_code, 0) << compiled.err;
     link.insert(link.end(), {harness::bin("scoreprobe.o"), dir.path() + "/counter.o", "-o", dir.path() + "/probe"});
-    harness::Outcome linked = harness::run(link);
+    harness::Outcome linked = harness::run(link, harness::tool);
     ASSERT_EQ(linked.exit_code, 0) << linked.err;
     harness::Outcome run = harness::run({dir.path() + "/probe"});
     EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
