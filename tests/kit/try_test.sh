@@ -138,7 +138,6 @@ template_put.cpp|1|your Counter did not compile|Counter contract
 template_constructor.cpp|1|your Counter did not compile|Counter contract
 template_put_used.o|1|your Counter does not fit the driver|put is a template
 virtual_base.o|1|your Counter does not fit the driver|virtual base class
-virtual_base.cpp|1|your Counter did not compile|Counter contract
 undefined_get.cpp|1|your Counter does not fit the driver|get is declared in your Counter and never defined
 split counter.cpp|1|your Counter does not fit the driver|increment is declared in your Counter and never defined
 namespace.cpp|1|your Counter does not fit the driver|inside namespace school
@@ -149,6 +148,13 @@ const_get.o|1|your Counter does not fit the driver|get is const
 in_class.o|1|your Counter does not fit the driver|if its members are defined inside the class, keep the line
 plain.cpp,plain.o|1|your Counter did not link with the driver|multiple definition
 EOF
+
+  # A virtual base: GCC's compile refuses it by the contract; clang's cannot
+  # see it, and ./try names it from the symbols before the link.
+  (cd "$work/student" && TRY_SECONDS=2 $shell "$kit/try" virtual_base.cpp) >"$work/out" 2>&1
+  status=$?
+  [ $status = 1 ] && grep -Eq 'Counter contract: a virtual base|^try: your Counter has a virtual base class' "$work/out" ||
+    fail "virtual_base.cpp: status $status, and no line names the virtual base: $(cat "$work/out")"
 
   # The card trick, answered y n y y n, names 13.
   (cd "$work/student" && printf 'y\nn\ny\ny\nn\n' | $shell "$kit/try" binary) >"$work/out" 2>&1 ||
