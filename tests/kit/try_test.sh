@@ -132,6 +132,7 @@ missing_return.cpp|1|your Counter did not compile|return-type
 const_get.cpp|1|your Counter did not compile|Counter contract: get
 private_get.cpp|1|your Counter did not compile|private
 put_exits.cpp|1|your Counter failed|put(78)
+fake_scores.cpp|1|your Counter failed: it printed lines of its own that read like the driver's|
 get_waits.cpp|1|your Counter did not return within 2 seconds|get()
 two_parameters.cpp|1|your Counter does not fit the driver|declare Counter(int start) on its own
 template_put.cpp|1|your Counter did not compile|Counter contract
