@@ -77,7 +77,10 @@
 //     c++ -std=c++20 -I. -c counter.cpp && cc $folder/scoreprobe.o counter.o -o scoreprobe
 // (cc is enough when the implementation needs nothing of the C++ library; link
 // with c++ when it does, for std::vector, say).
-#pragma once
+// A guard rather than #pragma once: a copy of this header left beside a
+// Counter's file is then the same header, and the first one included wins.
+#ifndef SCOREPROBE_H_INCLUDED
+#define SCOREPROBE_H_INCLUDED
 
 // Before C++20 the checks below cannot even be read, and a compiler would bury
 // the reason under dozens of errors about them; this one says it, and the line
@@ -425,5 +428,7 @@ void counter_link<Counter>::emit(void *place)
         [[maybe_unused]] int (Counter::*increment)() = &Counter::increment;
     }
 }
+
+#endif
 
 #endif
