@@ -307,7 +307,11 @@ unsigned char *guard_room(unsigned char *area)
     slack = guarded + guard;
     room = slack + span - counter_max_size;
     guarded_end = room + counter_max_size + guard;
-    memset(slack, 0xa5, room - slack);
+    // The room starts with the pattern too, rather than zeroed as static
+    // storage is: an object on a student's own stack never starts at zero, so
+    // a member that the constructor leaves unset must show in the scores
+    // instead of passing for one set to 0.
+    memset(slack, 0xa5, room + counter_max_size - slack);
     if (mprotect(guarded, guard, PROT_NONE) != 0 || mprotect(room + counter_max_size, guard, PROT_NONE) != 0)
         fail("guarding the Counter's room", strerror(errno));
     // Lifted on the way out: what reads all of memory then, as a leak checker

@@ -22,14 +22,17 @@
 //
 // The driver cannot see the data an implementation declares, so it sets aside
 // room of its own: a Counter may take up to counter_max_size (4096) bytes with
-// an alignment of up to counter_max_align (16). What lies around the room is
-// guarded in whole pages of memory:
+// an alignment of up to counter_max_align (16). The room starts filled with the
+// byte 0xa5, as an object on the stack starts with whatever was there: a member
+// the constructor leaves unset is not 0 but garbage (an int is -1515870811),
+// and the scores show it. What lies around the room is guarded in whole pages
+// of memory:
 //   - the 64 KiB after the room: any read or write there faults;
 //   - where a page is 4 KiB, the 64 KiB before the room the same way;
 //   - where a page is larger (16 or 64 KiB, as on some arm64 machines), the
 //     room ends its page, and the rest of that page before it cannot be
-//     protected apart from the room. The driver fills those bytes with a
-//     pattern and checks them after each call, so a write there is found when
+//     protected apart from the room. The driver fills those bytes with the
+//     same pattern and checks them after each call, so a write there is found when
 //     the call returns; a read there, or a write of the pattern's own value,
 //     goes unnoticed. The 64 KiB before those bytes fault on any access.
 // Memory further out is not watched, and a driver on pages above 64 KiB

@@ -41,6 +41,17 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScoreProbe,
                              return std::string(info.param.program).substr(11);
                          });
 
+// The room starts as no fresh object does: filled with 0xa5, not zeroed. A
+// Counter that adds to a total its constructor never set then shows garbage
+// in both lines, as it would on a student's own stack, and does not pass.
+TEST(CounterWithAMemberLeftUnset, ScoresFromTheRoomsPattern)
+{
+    harness::Outcome run = harness::run({harness::support("scoreprobe-unset")});
+    EXPECT_EQ(run.out, " Score is -1515870733\n Score is -1515870732\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
 // Counters built without the contract check that reach outside the room: one
 // larger than the room that fills all of its data when it is built, and ones
 // that write one byte in one call, just outside the room and 64 KiB away, before
