@@ -22,14 +22,17 @@
 //
 // The driver cannot see the data an implementation declares, so it sets aside
 // room of its own: a Counter may take up to counter_max_size (4096) bytes with
-// an alignment of up to counter_max_align (16). What lies around the room is
-// guarded in whole pages of memory:
+// an alignment of up to counter_max_align (16). The room starts filled with the
+// byte 0xa5, as an object on the stack starts with whatever was there: a member
+// the constructor leaves unset is not 0 but garbage (an int is -1515870811),
+// and the scores show it. What lies around the room is guarded in whole pages
+// of memory:
 //   - the 64 KiB after the room: any read or write there faults;
 //   - where a page is 4 KiB, the 64 KiB before the room the same way;
 //   - where a page is larger (16 or 64 KiB, as on some arm64 machines), the
 //     room ends its page, and the rest of that page before it cannot be
-//     protected apart from the room. The driver fills those bytes with a
-//     pattern and checks them after each call, so a write there is found when
+//     protected apart from the room. The driver fills those bytes with the
+//     same pattern and checks them after each call, so a write there is found when
 //     the call returns; a read there, or a write of the pattern's own value,
 //     goes unnoticed. The 64 KiB before those bytes fault on any access.
 // Memory further out is not watched, and a driver on pages above 64 KiB
@@ -49,6 +52,36 @@
 // After the last call only the Counter's static objects are left to end, and
 // what goes wrong then is named as such:
 //     scoreprobe: after the last call: crashed: Segmentation fault
+//
+// The driver's stdout is shared with the Counter, so what it shows cannot say
+// how far the driver got: a Counter's own text may run into a score line, or
+// print both lines and end the process before the driver does. Whoever starts
+// the driver and wants to know can open a descriptor for it and put its number
+// in the environment variable SCOREPROBE_RECORD (SCOREPROBE_RECORD=3 with
+// 3>file, say). The driver then writes its record there, one line per event,
+// each in one write(2) call, in this order:
+//     start          before any other static initialisation of the program
+//                    (the Counter's global objects included) has run
+//     get N          get() returned N
+//     increment N    increment() returned N
+//     end            main printed both lines, flushed stdout without an
+//                    error, and is about to return 0
+//     exit           the process went through exit (after returning from
+//                    main, or from a call of exit before main, say) and every
+//                    other exit handler and static destructor has run; not
+//                    after _exit, quick_exit or a signal
+// A run that passes has all five. A call that ends the process with exit is
+// stopped by the driver itself, at once, so its record has no exit line. The
+// driver removes the variable from its environment before any code of the
+// Counter runs, and marks the descriptor close-on-exec; a number that is not
+// plain decimal digits, or names no open descriptor, is ignored, and the
+// driver then keeps no record. Without the variable it behaves exactly as
+// described above.
+// The record stops honest mistakes and naive forgeries, not a Counter bent
+// on passing: it runs in the driver's own process, so it can find the
+// descriptor (it is open, and its number is in the driver's memory) and write
+// lines of its own there, or call the driver's own code, or run code of its own
+// before the record starts (a constructor with a priority of 100 or less).
 //
 // Compile in C++20 (-std=c++20), and put this line after the class:
 //     template struct counter_link<Counter>;

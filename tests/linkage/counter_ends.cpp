@@ -8,12 +8,17 @@
 //   6  a static object's destructor is terminated, after every call has returned
 //   7  get() is sent a SIGSEGV that names an address outside the room, as only
 //      a fault there would
+//   8  put() prints the two lines a correct Counter makes the driver print, and
+//      ends the process with _exit(0), which no exit handler sees
+//   9  a global object's constructor calls exit(-1), before main
 // The driver must name the call, or the time after the last one, and never end
-// with status 0.
+// with status 0; where it cannot (8, and 9, which ends before the driver has
+// begun), its record must show that it did not get to its end.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "scoreprobe.h"
@@ -42,6 +47,11 @@ namespace {
 int *volatile nowhere = reinterpret_cast<int *>(64);
 
 struct Remains {
+    Remains()
+    {
+        if (ENDING == 9)
+            exit(-1);
+    }
     ~Remains()
     {
         if (ENDING == 5)
@@ -63,6 +73,11 @@ void Counter::put(int score)
 {
     if (ENDING == 3)
         exit(0);
+    if (ENDING == 8) {
+        printf(" Score is 78\n Score is 79\n");
+        fflush(stdout);
+        _exit(0);
+    }
     score_ = score;
 }
 

@@ -41,6 +41,17 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScoreProbe,
                              return std::string(info.param.program).substr(11);
                          });
 
+// The room starts as no fresh object does: filled with 0xa5, not zeroed. A
+// Counter that adds to a total its constructor never set then shows garbage
+// in both lines, as it would on a student's own stack, and does not pass.
+TEST(CounterWithAMemberLeftUnset, ScoresFromTheRoomsPattern)
+{
+    harness::Outcome run = harness::run({harness::support("scoreprobe-unset")});
+    EXPECT_EQ(run.out, " Score is -1515870733\n Score is -1515870732\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
 // Counters built without the contract check that reach outside the room: one
 // larger than the room that fills all of its data when it is built, and ones
 // that write one byte in one call, just outside the room and 64 KiB away, before
@@ -162,6 +173,86 @@ TEST(CounterThatEndsTheProgram, IsNamedByItsCallAndNeverPasses)
         EXPECT_EQ(run.err, ending.err);
         EXPECT_EQ(run.exit_code, ending.exit_code);
         EXPECT_EQ(run.signal, ending.signal);
+    }
+}
+
+// The record the driver keeps where SCOREPROBE_RECORD names a descriptor: how
+// far the run got, in lines that nothing the Counter prints can move or make,
+// short of writing to the descriptor itself. A Counter that prints the two
+// lines and ends with _exit(0) passes by its output and status, and its record
+// has no end; one that exits before main has a record of the exit alone; a
+// crash, or an exit handled by the driver's own, leaves no exit line; a
+// crash after the last call leaves the end without the exit.
+TEST(ScoreProbeRecord, SaysHowFarTheRunGot)
+{
+    const std::string both = " Score is 78\n Score is 79\n";
+    const struct {
+        const char *program;
+        std::string out, err, record;
+        int exit_code;
+    } runs[] = {
+        {"scoreprobe-small", both, calls, "start\nget 78\nincrement 79\nend\nexit\n", 0},
+        {"scoreprobe-ends-8", both, "", "start\n", 0},
+        {"scoreprobe-ends-9", "", "", "start\nexit\n", 255},
+        {"scoreprobe-crash-3", " Score is 78\n", "scoreprobe: increment(): crashed: Aborted\n", "start\nget 78\n", 1},
+        {"scoreprobe-ends-3", "", "scoreprobe: put(78): called exit instead of returning\n", "start\n", 1},
+        {"scoreprobe-ends-5", both, "scoreprobe: after the last call: crashed: Segmentation fault\n",
+         "start\nget 78\nincrement 79\nend\n", 1},
+    };
+    for (const auto &expected : runs) {
+        SCOPED_TRACE(expected.program);
+        harness::Options options;
+        options.pipe_on_3 = true;
+        options.env = {{"SCOREPROBE_RECORD", "3"}};
+        harness::Outcome run = harness::run({harness::support(expected.program)}, options);
+        EXPECT_EQ(run.out, expected.out);
+        EXPECT_EQ(run.err, expected.err);
+        EXPECT_EQ(run.on_3, expected.record);
+        EXPECT_EQ(run.exit_code, expected.exit_code);
+        EXPECT_EQ(run.signal, 0);
+    }
+}
+
+// The record is the driver's alone: the Counter's first code finds the variable
+// gone and the descriptor closed on any exec.
+TEST(ScoreProbeRecord, IsHiddenFromTheCounter)
+{
+    harness::Options options;
+    options.pipe_on_3 = true;
+    options.env = {{"SCOREPROBE_RECORD", "3"}};
+    harness::Outcome run = harness::run({harness::support("scoreprobe-record")}, options);
+    EXPECT_EQ(run.err, "SCOREPROBE_RECORD unset\ndescriptor 3 close-on-exec\n");
+    EXPECT_EQ(run.on_3, "start\nget 78\nincrement 79\nend\nexit\n");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+// Without a descriptor it can write to, named as a plain decimal number, the
+// driver keeps no record and runs exactly as it always does: a descriptor 3
+// that it was not told of stays untouched, and so does one named by a number
+// that overflows an int into 3.
+TEST(ScoreProbeRecord, IsKeptOnlyOnADescriptorNamedAndWritable)
+{
+    const std::vector<std::pair<std::string, std::string>> settings[] = {
+        {},
+        {{"SCOREPROBE_RECORD", ""}},
+        {{"SCOREPROBE_RECORD", "x"}},
+        {{"SCOREPROBE_RECORD", "3x"}},
+        {{"SCOREPROBE_RECORD", "-3"}},
+        {{"SCOREPROBE_RECORD", " 3"}},
+        {{"SCOREPROBE_RECORD", "4294967299"}},
+        {{"SCOREPROBE_RECORD", "4"}}, // closed
+        {{"SCOREPROBE_RECORD", "0"}}, // stdin, open for reading only
+    };
+    for (const auto &env : settings) {
+        SCOPED_TRACE(env.empty() ? "unset" : "\"" + env[0].second + "\"");
+        harness::Options options;
+        options.pipe_on_3 = true;
+        options.env = env;
+        harness::Outcome run = harness::run({harness::support("scoreprobe-small")}, options);
+        EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+        EXPECT_EQ(run.err, calls);
+        EXPECT_EQ(run.on_3, "");
+        EXPECT_EQ(run.exit_code, 0);
     }
 }
 
