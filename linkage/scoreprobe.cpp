@@ -62,6 +62,7 @@ int main()
     begin_call("get()");
     int got = counter.get();
     end_call();
+    // Both lines begin with a space: the output the driver keeps.
     printf(" Score is %d\n", got);
     begin_call("increment()");
     int score = counter.increment();
