@@ -71,6 +71,7 @@ int main()
     int got = counter.get();
     end_call();
     note("get", got);
+    // Both lines begin with a space: the output the driver keeps.
     printf(" Score is %d\n", got);
     begin_call("increment()");
     int score = counter.increment();
