@@ -107,9 +107,9 @@
 //
 // A program is made by linking the driver with the implementation; in the
 // kit's folder, with folder set as its README says,
-//     c++ -std=c++20 -I. -c counter.cpp && cc $folder/scoreprobe.o counter.o -o scoreprobe
-// (cc is enough when the implementation needs nothing of the C++ library; link
-// with c++ when it does, for std::vector, say).
+//     c++ -std=c++20 -I. -c counter.cpp && c++ $folder/scoreprobe.o counter.o -o scoreprobe
+// (c++ adds the C++ library, which an implementation needs when it uses new or
+// delete, throws, or uses std::vector, say; cc links one that needs none of it).
 // A guard rather than #pragma once: a copy of this header left beside a
 // Counter's file is then the same header, and the first one included wins.
 #ifndef SCOREPROBE_H_INCLUDED
