@@ -164,6 +164,10 @@ TEST(CounterThatEndsTheProgram, IsNamedByItsCallAndNeverPasses)
         {"scoreprobe-ends-5", both, "scoreprobe: after the last call: crashed: Segmentation fault\n", 1, 0},
         {"scoreprobe-ends-6", both, "scoreprobe: after the last call: did not end: Terminated\n", -1, SIGTERM},
         {"scoreprobe-ends-7", "", "scoreprobe: get(): crashed: Segmentation fault\n", 1, 0},
+        // What the Counter printed before it exited comes out, before the
+        // driver's line (stderr is stdout here).
+        {"scoreprobe-ends-11", "put(78) printed this\nscoreprobe: put(78): called exit instead of returning\n", "", 1,
+         0},
     };
     for (const auto &ending : endings) {
         SCOPED_TRACE(ending.program);
@@ -174,6 +178,19 @@ TEST(CounterThatEndsTheProgram, IsNamedByItsCallAndNeverPasses)
         EXPECT_EQ(run.exit_code, ending.exit_code);
         EXPECT_EQ(run.signal, ending.signal);
     }
+}
+
+// A driver started with Ctrl-C ignored, as a background job of a shell is,
+// keeps it ignored: a SIGINT meant for the foreground job does not end it.
+TEST(CounterThatEndsTheProgram, CannotByCtrlCWhereItIsIgnored)
+{
+    harness::Options options;
+    options.ignored_signals = {SIGINT};
+    harness::Outcome run = harness::run({harness::support("scoreprobe-ends-10")}, options);
+    EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.signal, 0);
 }
 
 // The record the driver keeps where SCOREPROBE_RECORD names a descriptor: how
