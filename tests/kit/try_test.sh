@@ -239,6 +239,15 @@ EOF
   esac &&
     fail "a Counter that ignores TERM: status $status: $(cat "$work/out")"
 
+  # A Counter that waits for input is named as such: its standard input is a
+  # pipe that nothing writes to and nothing closes.
+  mkfifo "$work/fifo"
+  (cd "$work/student" && exec 5<>"$work/fifo" && TRY_SECONDS=1 $shell "$kit/try" reads_input.cpp <&5) >"$work/out" 2>&1
+  status=$?
+  [ $status = "$(status_of timeout)" ] &&
+    [ "$(tail -n 1 "$work/out")" = "try: your Counter was waiting to read standard input (cin or scanf) when the time limit of 1 seconds ran out: take the reading out of the member, since the driver's calls have no input to give" ] ||
+    fail "a Counter that reads standard input: status $status: $(cat "$work/out")"
+
   # Every verdict of the list but a few is given above: a word the list has
   # and ./try never gives, or one it gives and the list lacks, is a fault of
   # the interface that ./grade reads.
