@@ -2,6 +2,8 @@
 # Runs the kit's ./try as a student does, under the shell named:
 #   try_test.sh counters SHELL SOURCE UNITS   the Counters of counters/, each
 #       with the verdict and status it must get, and the card trick;
+#   try_test.sh stops SHELL SOURCE UNITS      how ./try ends when it is
+#       stopped (Ctrl-C, TERM, its output closed) or its Counter waits;
 #   try_test.sh folders SHELL SOURCE          the folder chosen for the
 #       compilers' own spellings of their machines, with a stand-in compiler.
 # SOURCE is the top of the tree, UNITS the folder of this build's scoreprobe.o
@@ -91,11 +93,12 @@ EOF
     fail "chose riscv64-linux-gnu, which this kit does not have"
 }
 
-counters() {
+# The kit with this build's units, and a student's folder of the Counters.
+setup() {
   units=$4
   folder=$(mkdir "$kit/x86_64-linux-gnu" "$kit/aarch64-linux-gnu" "$kit/arm-linux-gnueabihf" \
     "$kit/i686-linux-gnu" "$kit/riscv64-linux-gnu" && $shell "$kit/try" --folder) ||
-    { fail "no folder for ${CXX:-c++}"; return; }
+    { fail "no folder for ${CXX:-c++}"; return 1; }
   cp "$units/scoreprobe.o" "$units/binary.o" "$kit/$folder/"
   # The student's files are copied beside each other, away from the kit.
   mkdir "$work/student"
@@ -121,6 +124,9 @@ line.cpp"
   default_ifs=$IFS
   # The status for each verdict word, from the list that ./grade reads too.
   status_of() { sed -n "s/^\([0-9][0-9]*\) $1 .*/\1/p" "$kit/verdicts"; }
+}
+
+counters() {
   : >"$work/given"
   # files (comma-separated) | verdict word | the verdict, last | a line before
   # it (empty for none). A hang is given two seconds.
@@ -196,6 +202,32 @@ EOF
   fi
   [ -s "$work/child" ] || fail "leaves_a_child.cpp started no process, so nothing shows that ./try ends it"
 
+  # Every verdict of the list but a few is given above: a word the list has
+  # and ./try never gives, or one it gives and the list lacks, is a fault of
+  # the interface that ./grade reads.
+  for word in $(sed -n 's/^[0-9][0-9]* \([a-z]*\) .*/\1/p' "$kit/verdicts"); do
+    case $word in error | usage | hangup | interrupted | terminated | closed) continue ;; esac
+    grep -qx "$word" "$work/given" || fail "no case gets the verdict $word"
+  done
+  for word in $(sed -e '/^[[:space:]]*#/d' -n -e 's/.*\<\(verdict\|fails\) \([a-z][a-z]*\).*/\2/p' "$kit/try" | sort -u); do
+    [ -n "$(status_of "$word")" ] || fail "./try gives the verdict $word, which the kit's list lacks"
+  done
+
+  # A virtual base: GCC's compile refuses it by the contract; clang's cannot
+  # see it, and ./try names it from the symbols before the link.
+  (cd "$work/student" && TRY_SECONDS=2 $shell "$kit/try" virtual_base.cpp) >"$work/out" 2>&1
+  status=$?
+  [ $status = "$(status_of refused)" ] &&
+    grep -Eq '^try: Counter contract: a virtual base|^try: your Counter has a virtual base class' "$work/out" ||
+    fail "virtual_base.cpp: status $status, and no line names the virtual base: $(cat "$work/out")"
+
+  # The card trick, answered y n y y n, names 13.
+  (cd "$work/student" && printf 'y\nn\ny\ny\nn\n' | $shell "$kit/try" binary) >"$work/out" 2>&1 ||
+    fail "./try binary: status $?: $(cat "$work/out")"
+  grep -qx 'Your number is 13' "$work/out" || fail "./try binary did not name 13: $(cat "$work/out")"
+}
+
+stops() {
   # How ./try ends when it is stopped: Ctrl-C (SIGINT to its whole process
   # group, as a terminal sends it), TERM to ./try alone, its output closed, and
   # a Counter that ignores the time limit's TERM. Each must end with its
@@ -211,7 +243,7 @@ EOF
   for stop in INT TERM; do
     # In a session of its own, with Ctrl-C's signal as a terminal's foreground
     # job has it, not ignored as this shell's background jobs have it.
-    (cd "$work/student" && exec setsid env --default-signal=INT $shell "$kit/try" get_waits.cpp) </dev/null >"$work/out" 2>&1 &
+    (cd "$work/student" && exec setsid env --default-signal=INT TRY_SECONDS=3 $shell "$kit/try" get_waits.cpp) </dev/null >"$work/out" 2>&1 &
     pid=$!
     if started; then
       if [ $stop = INT ]; then kill -INT -$pid; else kill -TERM $pid; fi
@@ -247,37 +279,14 @@ EOF
   [ $status = "$(status_of timeout)" ] &&
     [ "$(tail -n 1 "$work/out")" = "try: your Counter was waiting to read standard input (cin or scanf) when the time limit of 1 seconds ran out: take the reading out of the member, since the driver's calls have no input to give" ] ||
     fail "a Counter that reads standard input: status $status: $(cat "$work/out")"
-
-  # Every verdict of the list but a few is given above: a word the list has
-  # and ./try never gives, or one it gives and the list lacks, is a fault of
-  # the interface that ./grade reads.
-  for word in $(sed -n 's/^[0-9][0-9]* \([a-z]*\) .*/\1/p' "$kit/verdicts"); do
-    case $word in error | usage | hangup | interrupted | terminated | closed) continue ;; esac
-    grep -qx "$word" "$work/given" || fail "no case gets the verdict $word"
-  done
-  for word in $(sed -e '/^[[:space:]]*#/d' -n -e 's/.*\<\(verdict\|fails\) \([a-z][a-z]*\).*/\2/p' "$kit/try" | sort -u); do
-    [ -n "$(status_of "$word")" ] || fail "./try gives the verdict $word, which the kit's list lacks"
-  done
-
-  # A virtual base: GCC's compile refuses it by the contract; clang's cannot
-  # see it, and ./try names it from the symbols before the link.
-  (cd "$work/student" && TRY_SECONDS=2 $shell "$kit/try" virtual_base.cpp) >"$work/out" 2>&1
-  status=$?
-  [ $status = "$(status_of refused)" ] &&
-    grep -Eq '^try: Counter contract: a virtual base|^try: your Counter has a virtual base class' "$work/out" ||
-    fail "virtual_base.cpp: status $status, and no line names the virtual base: $(cat "$work/out")"
-
-  # The card trick, answered y n y y n, names 13.
-  (cd "$work/student" && printf 'y\nn\ny\ny\nn\n' | $shell "$kit/try" binary) >"$work/out" 2>&1 ||
-    fail "./try binary: status $?: $(cat "$work/out")"
-  grep -qx 'Your number is 13' "$work/out" || fail "./try binary did not name 13: $(cat "$work/out")"
 }
 
 case $mode in
   folders) folders ;;
-  counters) counters "$@" ;;
+  counters) setup "$@" && counters ;;
+  stops) setup "$@" && stops ;;
   *)
-    echo "usage: try_test.sh counters|folders SHELL SOURCE [UNITS]" >&2
+    echo "usage: try_test.sh counters|stops|folders SHELL SOURCE [UNITS]" >&2
     exit 2
     ;;
 esac
