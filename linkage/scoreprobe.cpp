@@ -142,35 +142,32 @@ void say_number(long number)
 // The record's descriptor, or -1 when there is none.
 int record = -1;
 
-// Each line goes out in one write, so that a reader never sees half of one (a
-// line this short on a pipe is never split). A record that cannot be written
-// changes nothing else: the run goes on as it would without one.
-void note_line(const char *line, size_t length)
+// Each line, the event and then the number if there is one, goes out in one
+// write, so that a reader never sees half of one (a line this short on a pipe
+// is never split). A record that cannot be written changes nothing else: the
+// run goes on as it would without one.
+void note_line(const char *event, const char *number)
 {
+    char line[48];
+    size_t length = 0;
+    for (const char *text = event; *text != '\0'; ++text)
+        line[length++] = *text;
+    for (const char *text = number; text != nullptr && *text != '\0'; ++text)
+        line[length++] = *text;
+    line[length++] = '\n';
     while (record >= 0 && write(record, line, length) < 0 && errno == EINTR) {
     }
 }
 
-void note(const char *event)
-{
-    char line[16];
-    size_t length = strlen(event);
-    memcpy(line, event, length);
-    line[length] = '\n';
-    note_line(line, length + 1);
-}
+void note(const char *event) { note_line(event, nullptr); }
 
 void note(const char *event, int value)
 {
-    char line[48];
-    char *end = line + sizeof line;
-    *--end = '\n';
-    char *first = spell(value, end);
+    char number[24];
+    number[sizeof number - 1] = '\0';
+    char *first = spell(value, number + sizeof number - 1);
     *--first = ' ';
-    size_t length = strlen(event);
-    first -= length;
-    memcpy(first, event, length);
-    note_line(first, line + sizeof line - first);
+    note_line(event, first);
 }
 
 // Registered before any other exit handler, so it runs after all of them: the

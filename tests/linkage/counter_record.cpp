@@ -32,7 +32,9 @@ struct Look {
         fprintf(stderr, "SCOREPROBE_RECORD %s\n", getenv("SCOREPROBE_RECORD") == nullptr ? "unset" : "set");
         int flags = fcntl(3, F_GETFD);
         fprintf(stderr, "descriptor 3 %s\n",
-                flags < 0 ? "closed" : (flags & FD_CLOEXEC) != 0 ? "close-on-exec" : "inherited");
+                flags < 0                   ? "closed"
+                : (flags & FD_CLOEXEC) != 0 ? "close-on-exec"
+                                            : "inherited");
     }
 } look;
 

@@ -409,7 +409,8 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
         std::ofstream file(source);
         file << "#include \"scoreprobe.h\"\n\n"
              << draft.before << "\n"
-             << draft.head << " {\n" << draft.access << "\n    " << draft.members << "\n};\n"
+             << draft.head << " {\n"
+             << draft.access << "\n    " << draft.members << "\n};\n"
              << draft.after << "\ntemplate struct counter_link<" << draft.named << ">;\n";
     }
     harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic",
