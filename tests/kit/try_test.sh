@@ -193,7 +193,7 @@ in_class.o|refused|your Counter does not fit the driver|if its members are defin
 static_score.cpp|link|your Counter did not link with the driver|Counter::score is a static member declared in your Counter and never defined
 get_twice_a.cpp,get_twice_b.cpp|link|your Counter did not link with the driver|Counter::get() is defined in both get_twice_a.cpp and get_twice_b.cpp
 plain.cpp,plain.o|link|your Counter did not link with the driver|defined in both plain.cpp and plain.o
-nothing.cpp|refused|nothing.cpp: no such file|
+nothing.cpp|usage|nothing.cpp: no such file|
 EOF
   # What the Counter started is gone when ./try ends.
   if [ -s "$work/child" ] && kill -0 "$(cat "$work/child")" 2>/dev/null; then
