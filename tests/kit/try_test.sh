@@ -147,6 +147,9 @@ counters() {
       *) fail "$files: status $status and verdict '$last', not $expected ($word) and 'try: $verdict...'" ;;
     esac
     [ -z "$before" ] || grep -qF -- "$before" "$work/out" || fail "$files: no '$before' in: $(cat "$work/out")"
+    # A refusal speaks of the student's files, never of the kit's machinery.
+    [ "$word" != refused ] || ! grep -E 'scoreprobe\.h:|checks\.inc:|In instantiation|required from' "$work/out" ||
+      fail "$files: the refusal shows the kit's own code"
   done <<'EOF'
 counter.cpp|passed|your Counter passed: 78 then 79| Score is 79
 plain.cpp|passed|your Counter passed: 78 then 79|
@@ -165,7 +168,10 @@ forged_silence.cpp|scores|your Counter ran to the end with 0 then 0|
 unset_total.cpp|scores|your Counter ran to the end with|
 void_increment.cpp|refused|your Counter does not fit the driver|Counter contract: increment
 reference_increment.cpp|refused|your Counter does not fit the driver|Counter contract: increment
-const_get.cpp|refused|your Counter does not fit the driver|Counter contract: get
+const_get.cpp|refused|your Counter does not fit the driver|try: const_get.cpp:6: int get() const;
+const_int_get.cpp|passed|your Counter passed: 78 then 79|
+inherited_put.cpp|refused|your Counter does not fit the driver|put is inherited
+private_constructor.cpp|refused|your Counter does not fit the driver|try: private_constructor.cpp:4: Counter(int start)
 private_get.cpp|refused|your Counter does not fit the driver|private
 template_put.cpp|refused|your Counter does not fit the driver|Counter contract
 template_constructor.cpp|refused|your Counter does not fit the driver|Counter contract
@@ -195,6 +201,20 @@ get_twice_a.cpp,get_twice_b.cpp|link|your Counter did not link with the driver|C
 plain.cpp,plain.o|link|your Counter did not link with the driver|defined in both plain.cpp and plain.o
 nothing.cpp|usage|nothing.cpp: no such file|
 EOF
+  # CXX as students set it: a compiler's path with a space in it, a command
+  # with options of its own, and a C compiler, refused in one line.
+  mkdir "$work/my compilers" && printf '#!/bin/sh\nexec %s "$@"\n' "${CXX:-c++}" >"$work/my compilers/c++" &&
+    chmod 755 "$work/my compilers/c++" || fail "cannot make a compiler in a folder with a space"
+  for cxx in "$work/my compilers/c++" "${CXX:-c++} -O0"; do
+    (cd "$work/student" && CXX=$cxx $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1 ||
+      fail "CXX=$cxx: status $?: $(cat "$work/out")"
+  done
+  (cd "$work/student" && CXX=gcc $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1
+  status=$?
+  [ $status = "$(status_of error)" ] &&
+    [ "$(cat "$work/out")" = "try: CXX=gcc names a C compiler: set CXX to the C++ compiler beside it, such as g++ or clang++" ] ||
+    fail "CXX=gcc: status $status: $(cat "$work/out")"
+
   # What the Counter started is gone when ./try ends.
   if [ -s "$work/child" ] && kill -0 "$(cat "$work/child")" 2>/dev/null; then
     kill "$(cat "$work/child")"
