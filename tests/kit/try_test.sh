@@ -116,6 +116,11 @@ setup() {
   for stale in "$work/student/own folder" "$work/student/header_only"; do
     sed '/^#define/a #error the stale copy of the header was included' "$kit/scoreprobe.h" >"$stale/scoreprobe.h"
   done
+  # A Counter all in a header that includes scoreprobe.h, with no copy beside
+  # it; a folder that keeps an old draft beside the Counter.
+  mkdir "$work/student/header_line" "$work/student/with a draft"
+  cp "$work/student/header_only/counter.h" "$work/student/header_line/"
+  cp "$work/student/counter.cpp" "$work/student/fake_scores.cpp" "$work/student/with a draft/"
   # Names as files come: a leading dash, a newline.
   cp "$work/student/counter.cpp" "$work/student/-counter.cpp"
   cp "$work/student/counter.cpp" "$work/student/new
@@ -159,6 +164,9 @@ debug_prints.cpp|passed|your Counter passed: 78 then 79|put 78get called Score i
 byte_order_mark.cpp|passed|your Counter passed: 78 then 79|
 split counter.h,split counter.cpp,split increment.cpp|passed|your Counter passed: 78 then 79|
 header_only/counter.h|passed|your Counter passed: 78 then 79|
+header_line/counter.h|passed|your Counter passed: 78 then 79|
+with a draft|refused|class Counter is defined in both|
+counter.cpp,counter.cpp|passed|your Counter passed: 78 then 79|
 own folder|passed|your Counter passed: 78 then 79|
 -counter.cpp|passed|your Counter passed: 78 then 79|
 new\nline.cpp|passed|your Counter passed: 78 then 79|
@@ -185,7 +193,7 @@ global_exit.cpp|failed|your Counter failed: the program called exit(255) before 
 kills_itself.cpp|failed|your Counter failed: the program was killed (signal KILL), and no time limit sent it|
 get_waits.cpp|timeout|your Counter did not return within 2 seconds|get()
 endless_loop.cpp|timeout|your Counter did not return within 2 seconds|get()
-floods.cpp|output|your Counter printed more than 256 KiB on standard output, and was stopped|
+floods.cpp|output|your Counter printed more than 256 KiB on standard output, and was stopped|scoreprobe: put(78): did not return: Terminated
 two_parameters.cpp|refused|your Counter does not fit the driver|declare Counter(int start) on its own
 template_put_used.o|refused|your Counter does not fit the driver|put is a template
 virtual_base.o|refused|your Counter does not fit the driver|virtual base class
@@ -193,7 +201,7 @@ undefined_get.cpp|refused|your Counter does not fit the driver|get is declared i
 split counter.cpp|refused|your Counter does not fit the driver|increment is declared in your Counter and never defined
 namespace.cpp|refused|your Counter does not fit the driver|inside namespace school
 lowercase.cpp|refused|your Counter does not fit the driver|your class is named counter
-own_main.cpp|refused|your Counter does not fit the driver|has a main()
+own_main.cpp|refused|your Counter does not fit the driver|try: own_main.cpp has a main()
 const_get.o|refused|your Counter does not fit the driver|get is const
 in_class.o|refused|your Counter does not fit the driver|if its members are defined inside the class, keep the line
 static_score.cpp|link|your Counter did not link with the driver|Counter::score is a static member declared in your Counter and never defined
@@ -287,7 +295,7 @@ stops() {
   (cd "$work/student" && TRY_SECONDS=1 $shell "$kit/try" ignores_term.cpp) </dev/null >"$work/out" 2>&1
   status=$?
   case $status:$(tail -n 1 "$work/out") in
-    "$(status_of timeout):try: your Counter did not return within 1 seconds"*) false ;;
+    "$(status_of timeout):try: your Counter did not return within 1 second (it ignored the signal to stop, and was killed)"*) false ;;
   esac &&
     fail "a Counter that ignores TERM: status $status: $(cat "$work/out")"
 
@@ -297,7 +305,7 @@ stops() {
   (cd "$work/student" && exec 5<>"$work/fifo" && TRY_SECONDS=1 $shell "$kit/try" reads_input.cpp <&5) >"$work/out" 2>&1
   status=$?
   [ $status = "$(status_of timeout)" ] &&
-    [ "$(tail -n 1 "$work/out")" = "try: your Counter was waiting to read standard input (cin or scanf) when the time limit of 1 seconds ran out: take the reading out of the member, since the driver's calls have no input to give" ] ||
+    [ "$(tail -n 1 "$work/out")" = "try: your Counter was waiting to read standard input (cin or scanf) when the time limit of 1 second ran out: take the reading out of the member, since the driver's calls have no input to give" ] ||
     fail "a Counter that reads standard input: status $status: $(cat "$work/out")"
 }
 
