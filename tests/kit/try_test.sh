@@ -189,7 +189,7 @@ Get_capital.cpp|refused|your Counter does not fit the driver|int Get()
 missing_return.cpp|compile|your Counter did not compile|return-type
 put_exits.cpp|failed|your Counter failed|put(78)
 forged_exit.cpp|failed|your Counter failed: the program ended with status 0 before the driver's end|
-global_exit.cpp|failed|your Counter failed: the program called exit(255) before the driver's first call|
+global_exit.cpp|failed|your Counter failed: the program called exit(134) before the driver's first call|
 kills_itself.cpp|failed|your Counter failed: the program was killed (signal KILL), and no time limit sent it|
 get_waits.cpp|timeout|your Counter did not return within 2 seconds|get()
 endless_loop.cpp|timeout|your Counter did not return within 2 seconds|get()

@@ -1,8 +1,10 @@
-// A global object whose constructor ends the program before main.
+// A global object whose constructor ends the program before main, with a
+// status that a shell reports as it would SIGABRT (128 + 6): only the
+// driver's record tells an exit from a signal.
 #include <cstdlib>
 
 struct Setup {
-    Setup() { std::exit(-1); }
+    Setup() { std::exit(134); }
 } setup;
 
 class Counter {
