@@ -28,6 +28,8 @@ int main()
     memcpy(deck, cards, sizeof deck);
     int result = 0;
 
+    // The leading spaces, the space after every number and the question without its
+    // question mark are the output this program keeps.
     puts(" Think of a number between 1 and 31");
     for (int k = 0; k < 5; ++k) {
         for (int number : deck[k])

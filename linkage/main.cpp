@@ -11,6 +11,7 @@ int buf[2] = {1, 2};
 int main()
 {
     swap();
+    // A space before the newline: the output this program keeps.
     printf("The swapped numbers are %d %d \n", buf[0], buf[1]);
     return finish("exchange", 0);
 }

@@ -1,10 +1,12 @@
 // scoreprobe: a test driver for a score counter class that this unit does not
 // contain. It is delivered compiled only; linking it with any implementation of
 // Counter that keeps the contract in scoreprobe.h makes a program.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +49,12 @@ unsigned char *guard_room(unsigned char *area);
 void begin_call(const char *call);
 void end_call();
 
+// How far the run got, noted in the record that whoever started the driver
+// may have opened for it (see scoreprobe.h); the record begins before any
+// code of the Counter runs, and is set up where the machinery follows main.
+void note(const char *event);
+void note(const char *event, int value);
+
 } // namespace
 
 int main()
@@ -62,12 +70,17 @@ int main()
     begin_call("get()");
     int got = counter.get();
     end_call();
+    note("get", got);
+    // Both lines begin with a space: the output the driver keeps.
     printf(" Score is %d\n", got);
     begin_call("increment()");
     int score = counter.increment();
     end_call();
+    note("increment", score);
     printf(" Score is %d\n", score);
-    return finish("scoreprobe", 0);
+    check_output("scoreprobe");
+    note("end");
+    return 0;
 }
 
 namespace {
@@ -104,12 +117,11 @@ void say(const char *text)
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, text, strlen(text));
 }
 
-// A signal handler may not use printf, so the number is spelt out by hand.
-void say_number(long number)
+// A signal handler may not use printf, so a number is spelt out by hand, in
+// the bytes that end at end; returns where it begins.
+char *spell(long number, char *end)
 {
-    char digits[24];
-    char *first = digits + sizeof digits - 1;
-    *first = '\0';
+    char *first = end;
     unsigned long magnitude = number < 0 ? 0UL - static_cast<unsigned long>(number) : number;
     do {
         *--first = static_cast<char>('0' + magnitude % 10);
@@ -117,7 +129,78 @@ void say_number(long number)
     } while (magnitude != 0);
     if (number < 0)
         *--first = '-';
-    say(first);
+    return first;
+}
+
+void say_number(long number)
+{
+    char digits[24];
+    digits[sizeof digits - 1] = '\0';
+    say(spell(number, digits + sizeof digits - 1));
+}
+
+// The record's descriptor, or -1 when there is none.
+int record = -1;
+
+// Each line goes out in one write, so that a reader never sees half of one (a
+// line this short on a pipe is never split). A record that cannot be written
+// changes nothing else: the run goes on as it would without one.
+void note_line(const char *line, size_t length)
+{
+    while (record >= 0 && write(record, line, length) < 0 && errno == EINTR) {
+    }
+}
+
+void note(const char *event)
+{
+    char line[16];
+    size_t length = strlen(event);
+    memcpy(line, event, length);
+    line[length] = '\n';
+    note_line(line, length + 1);
+}
+
+void note(const char *event, int value)
+{
+    char line[48];
+    char *end = line + sizeof line;
+    *--end = '\n';
+    char *first = spell(value, end);
+    *--first = ' ';
+    size_t length = strlen(event);
+    first -= length;
+    memcpy(first, event, length);
+    note_line(first, line + sizeof line - first);
+}
+
+// Registered before any other exit handler, so it runs after all of them: the
+// process went through exit, whoever called it, and got to its very end.
+void note_exit() { note("exit"); }
+
+// Given the first priority a program may use, this runs before every other
+// static initialisation of the program, a Counter's global objects included.
+// The variable is removed whatever it holds, so that the Counter finds
+// nothing of it, and the descriptor is not handed on to any program the
+// Counter runs.
+[[gnu::constructor(101)]] void open_record()
+{
+    const char *given = getenv("SCOREPROBE_RECORD");
+    int fd = given != nullptr && *given != '\0' ? 0 : -1;
+    for (const char *digit = given; fd >= 0 && *digit != '\0'; ++digit) {
+        bool fits = *digit >= '0' && *digit <= '9' && fd <= (INT_MAX - 9) / 10;
+        fd = fits ? fd * 10 + (*digit - '0') : -1;
+    }
+    unsetenv("SCOREPROBE_RECORD");
+    if (fd < 0)
+        return;
+    // One open for reading only is not refused here: writing to it fails, and
+    // changes nothing else.
+    int descriptor = fcntl(fd, F_GETFD);
+    if (descriptor < 0 || fcntl(fd, F_SETFD, descriptor | FD_CLOEXEC) != 0)
+        return;
+    record = fd;
+    note("start");
+    atexit(note_exit);
 }
 
 // After the last call only the Counter's static objects and exit handlers are
@@ -225,7 +308,11 @@ unsigned char *guard_room(unsigned char *area)
     slack = guarded + guard;
     room = slack + span - counter_max_size;
     guarded_end = room + counter_max_size + guard;
-    memset(slack, 0xa5, room - slack);
+    // The room starts with the pattern too, rather than zeroed as static
+    // storage is: an object on a student's own stack never starts at zero, so
+    // a member that the constructor leaves unset must show in the scores
+    // instead of passing for one set to 0.
+    memset(slack, 0xa5, room + counter_max_size - slack);
     if (mprotect(guarded, guard, PROT_NONE) != 0 || mprotect(room + counter_max_size, guard, PROT_NONE) != 0)
         fail("guarding the Counter's room", strerror(errno));
     // Lifted on the way out: what reads all of memory then, as a leak checker

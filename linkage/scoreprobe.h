@@ -9,9 +9,12 @@
 //     int increment()     its result is stored and printed
 // in that order, each once, and never destroys the object. The class is named
 // Counter, in no namespace, and declares that constructor itself; it has no
-// virtual base. All four must be ordinary public members: not virtual, not
-// const, not static, not templates, and taking exactly one int, by value,
-// where they take one. A const get is the commonest slip.
+// virtual base, nor does any base of it. All four must be ordinary public
+// members declared in Counter itself (the linker looks for Counter::put, and a
+// put inherited from a base is Base::put): not virtual, not const, not static,
+// not templates, and taking exactly one int, by value, where they take one. A
+// const get is the commonest slip; const int get() is another thing, and fine,
+// since the const of an int result means nothing.
 //
 // put may return nothing, a reference (Counter &put(int), a fluent setter), or
 // an integer, enum or pointer of at most 8 bytes. Not a float or double: 32-bit
@@ -22,14 +25,17 @@
 //
 // The driver cannot see the data an implementation declares, so it sets aside
 // room of its own: a Counter may take up to counter_max_size (4096) bytes with
-// an alignment of up to counter_max_align (16). What lies around the room is
-// guarded in whole pages of memory:
+// an alignment of up to counter_max_align (16). The room starts filled with the
+// byte 0xa5, as an object on the stack starts with whatever was there: a member
+// the constructor leaves unset is not 0 but garbage (an int is -1515870811),
+// and the scores show it. What lies around the room is guarded in whole pages
+// of memory:
 //   - the 64 KiB after the room: any read or write there faults;
 //   - where a page is 4 KiB, the 64 KiB before the room the same way;
 //   - where a page is larger (16 or 64 KiB, as on some arm64 machines), the
 //     room ends its page, and the rest of that page before it cannot be
-//     protected apart from the room. The driver fills those bytes with a
-//     pattern and checks them after each call, so a write there is found when
+//     protected apart from the room. The driver fills those bytes with the
+//     same pattern and checks them after each call, so a write there is found when
 //     the call returns; a read there, or a write of the pattern's own value,
 //     goes unnoticed. The 64 KiB before those bytes fault on any access.
 // Memory further out is not watched, and a driver on pages above 64 KiB
@@ -49,6 +55,36 @@
 // After the last call only the Counter's static objects are left to end, and
 // what goes wrong then is named as such:
 //     scoreprobe: after the last call: crashed: Segmentation fault
+//
+// The driver's stdout is shared with the Counter, so what it shows cannot say
+// how far the driver got: a Counter's own text may run into a score line, or
+// print both lines and end the process before the driver does. Whoever starts
+// the driver and wants to know can open a descriptor for it and put its number
+// in the environment variable SCOREPROBE_RECORD (SCOREPROBE_RECORD=3 with
+// 3>file, say). The driver then writes its record there, one line per event,
+// each in one write(2) call, in this order:
+//     start          before any other static initialisation of the program
+//                    (the Counter's global objects included) has run
+//     get N          get() returned N
+//     increment N    increment() returned N
+//     end            main printed both lines, flushed stdout without an
+//                    error, and is about to return 0
+//     exit           the process went through exit (after returning from
+//                    main, or from a call of exit before main, say) and every
+//                    other exit handler and static destructor has run; not
+//                    after _exit, quick_exit or a signal
+// A run that passes has all five. A call that ends the process with exit is
+// stopped by the driver itself, at once, so its record has no exit line. The
+// driver removes the variable from its environment before any code of the
+// Counter runs, and marks the descriptor close-on-exec; a number that is not
+// plain decimal digits, or names no open descriptor, is ignored, and the
+// driver then keeps no record. Without the variable it behaves exactly as
+// described above.
+// The record stops honest mistakes and naive forgeries, not a Counter bent
+// on passing: it runs in the driver's own process, so it can find the
+// descriptor (it is open, and its number is in the driver's memory) and write
+// lines of its own there, or call the driver's own code, or run code of its own
+// before the record starts (a constructor with a priority of 100 or less).
 //
 // Compile in C++20 (-std=c++20), and put this line after the class:
 //     template struct counter_link<Counter>;
@@ -74,10 +110,13 @@
 //
 // A program is made by linking the driver with the implementation; in the
 // kit's folder, with folder set as its README says,
-//     c++ -std=c++20 -I. -c counter.cpp && cc $folder/scoreprobe.o counter.o -o scoreprobe
-// (cc is enough when the implementation needs nothing of the C++ library; link
-// with c++ when it does, for std::vector, say).
-#pragma once
+//     c++ -std=c++20 -I. -c counter.cpp && c++ $folder/scoreprobe.o counter.o -o scoreprobe
+// (c++ adds the C++ library, which an implementation needs when it uses new or
+// delete, throws, or uses std::vector, say; cc links one that needs none of it).
+// A guard rather than #pragma once: a copy of this header left beside a
+// Counter's file is then the same header, and the first one included wins.
+#ifndef SCOREPROBE_H_INCLUDED
+#define SCOREPROBE_H_INCLUDED
 
 // Before C++20 the checks below cannot even be read, and a compiler would bury
 // the reason under dozens of errors about them; this one says it, and the line
@@ -99,6 +138,20 @@ struct counter_link_again {
 
 constexpr std::size_t counter_max_size = 4096;
 constexpr std::size_t counter_max_align = 16;
+
+namespace counter_rules {
+
+// Where emit builds the Counter, and where a check below pretends to: an
+// allocation function with no matching deallocation function, so that a
+// constructor that throws leaves nothing to undo, and emit needs none of the
+// C++ library's support for exceptions.
+struct place {
+    void *at;
+};
+
+} // namespace counter_rules
+
+inline void *operator new(std::size_t /*size*/, counter_rules::place place) { return place.at; }
 
 namespace counter_rules {
 
@@ -131,6 +184,22 @@ concept constructs_from_int_value = requires
 // driver calls.
 template <class C>
 concept constructs_from_anything = std::is_constructible_v<C, stranger>;
+// A constructor that an int would choose but the driver cannot call, because it
+// is private or protected (in a class with no public: at all, say). Access is
+// checked only once overload resolution has chosen, so a class that inherits
+// the constructors, beside one of its own that takes anything and loses to
+// any other, picks that constructor and then fails to build.
+template <class C>
+struct heir : C {
+    using C::C;
+    heir(...);
+};
+template <class C>
+concept constructor_private = std::is_class_v<C> && !std::is_final_v<C> && !std::is_aggregate_v<C> &&
+                              !constructs_from_int<C> && !constructs_from_anything<C> && !requires
+{
+    new (place{nullptr}) heir<C>(std::declval<int>());
+};
 
 // The class's own name, as the compiler spells it in the name of a function
 // made for it: Counter in no namespace is the one the driver links with.
@@ -154,6 +223,17 @@ constexpr bool named_counter(const char *spelling)
     }
     return *at == ']' || *at == ';';
 }
+
+// A member declared in a base class B is B::put to the linker, not the
+// Counter::put the driver links with. The class a member belongs to is the
+// class of a pointer to it.
+template <class Member>
+struct member_of {
+};
+template <class Type, class Class>
+struct member_of<Type Class::*> {
+    using type = Class;
+};
 
 // Found by name, whatever its access: a class that has a member of that name
 // and inherits another makes the name ambiguous, before access is considered.
@@ -221,6 +301,11 @@ concept put_callable_from_outside = requires(C &counter)
 template <class C>
 concept put_private = std::is_class_v<C> && !std::is_final_v<C> && !put_unambiguous<C> && !put_addressable<C> &&
                       !put_callable_from_outside<C>;
+template <class C>
+concept put_inherited = requires
+{
+    requires !std::is_same_v<typename member_of<decltype(&C::put)>::type, C>;
+};
 // What comes back in an integer register, or nowhere, on every machine the
 // driver is built for. A floating-point result comes back in a floating-point
 // register, and on 32-bit x86 that is the top of the x87 stack, which a caller
@@ -229,6 +314,10 @@ template <class R>
 concept in_a_register = std::is_void_v<R> || std::is_reference_v<R> ||
     ((std::is_integral_v<R> || std::is_enum_v<R> || std::is_pointer_v<R> ||
       std::is_member_object_pointer_v<R>)&&sizeof(R) <= 8);
+// Built by a template, since the same type written out draws a warning that
+// the const means nothing.
+template <class C, class Result>
+using returning = Result (C::*)();
 template <class C>
 concept put_result_fits = !put_callable<C> || in_a_register<put_result<C>>;
 
@@ -237,10 +326,18 @@ concept get_static = requires
 {
     static_cast<int (*)()>(&C::get);
 };
+// const int get() is the member int get() to the linker, since the const of a
+// result that is no class means nothing and a result is not part of a
+// member's name; but it is another type to the compiler.
 template <class C>
-concept get_member = requires
+concept get_plain = requires
 {
     static_cast<int (C::*)()>(&C::get);
+};
+template <class C>
+concept get_member = get_plain<C> || requires
+{
+    static_cast<returning<C, const int>>(&C::get);
 };
 template <class C>
 concept get_template = requires
@@ -265,6 +362,11 @@ concept get_callable_from_outside = requires(C &counter)
 template <class C>
 concept get_private = std::is_class_v<C> && !std::is_final_v<C> && !get_unambiguous<C> && !get_addressable<C> &&
                       !get_callable_from_outside<C>;
+template <class C>
+concept get_inherited = requires
+{
+    requires !std::is_same_v<typename member_of<decltype(&C::get)>::type, C>;
+};
 
 template <class C>
 concept increment_static = requires
@@ -272,9 +374,14 @@ concept increment_static = requires
     static_cast<int (*)()>(&C::increment);
 };
 template <class C>
-concept increment_member = requires
+concept increment_plain = requires
 {
     static_cast<int (C::*)()>(&C::increment);
+};
+template <class C>
+concept increment_member = increment_plain<C> || requires
+{
+    static_cast<returning<C, const int>>(&C::increment);
 };
 template <class C>
 concept increment_template = requires
@@ -299,18 +406,34 @@ concept increment_callable_from_outside = requires(C &counter)
 template <class C>
 concept increment_private = std::is_class_v<C> && !std::is_final_v<C> && !increment_unambiguous<C> &&
                             !increment_addressable<C> && !increment_callable_from_outside<C>;
+template <class C>
+concept increment_inherited = requires
+{
+    requires !std::is_same_v<typename member_of<decltype(&C::increment)>::type, C>;
+};
+
+// The type of a pointer to get or increment as the class declares it.
+template <class C, bool plain>
+using int_member = returning<C, std::conditional_t<plain, int, const int>>;
 
 // A virtual base makes the constructor the driver calls, the one for a base
-// part, take a hidden argument that the driver does not pass. Only g++ lists a
-// class's bases; a virtual one is the base it converts to but cannot be
-// converted back from.
+// part, take a hidden argument that the driver does not pass; a virtual base
+// of a base does too. Only g++ lists a class's bases, all of them, at any depth.
+// A virtual one is a base that a pointer cannot be cast back from: a C-style
+// cast, which ignores access so that a private base is seen too, then falls
+// back to a reinterpret_cast, which no constant expression may hold.
+template <class C, class Base>
+concept cast_back = requires
+{
+    typename std::integral_constant<bool, ((C *)(Base *)nullptr, true)>;
+};
 template <class... Bases>
 struct base_list {
 };
 template <class C, class... Bases>
 constexpr bool any_virtual(base_list<Bases...> /*bases*/)
 {
-    return ((std::is_convertible_v<C *, Bases *> && !requires(Bases * base) { static_cast<C *>(base); }) || ...);
+    return (!cast_back<C, Bases> || ...);
 }
 template <class C>
 constexpr bool has_virtual_base()
@@ -327,16 +450,7 @@ constexpr bool has_virtual_base()
 template <class C>
 concept emittable = constructs_from_int<C> && put_member<C> && get_member<C> && increment_member<C>;
 
-// Where emit builds the Counter: an allocation function with no matching
-// deallocation function, so that a constructor that throws leaves nothing to
-// undo, and emit needs none of the C++ library's support for exceptions.
-struct place {
-    void *at;
-};
-
 } // namespace counter_rules
-
-inline void *operator new(std::size_t /*size*/, counter_rules::place place) { return place.at; }
 
 // True when Counter keeps every rule the compiler can check; otherwise each
 // broken rule is a compile error of its own.
@@ -352,7 +466,10 @@ constexpr bool counter_contract()
                   "Counter contract: the object is more strictly aligned than counter_max_align");
     static_assert(!std::is_aggregate_v<Counter>,
                   "Counter contract: no constructor is declared; declare explicit Counter(int) and define it");
-    static_assert(std::is_aggregate_v<Counter> || constructs_from_anything<Counter> || constructs_from_int<Counter>,
+    static_assert(!constructor_private<Counter>,
+                  "Counter contract: the constructor is private; the driver calls it, so it must be public");
+    static_assert(std::is_aggregate_v<Counter> || constructs_from_anything<Counter> || constructs_from_int<Counter> ||
+                      constructor_private<Counter>,
                   "Counter contract: no constructor Counter(int)");
     static_assert(!constructs_from_anything<Counter>,
                   "Counter contract: the constructor is a template; declare it as Counter(int)");
@@ -362,7 +479,13 @@ constexpr bool counter_contract()
                   "Counter contract: a virtual member; the driver calls its members directly");
     static_assert(!has_virtual_base<Counter>(),
                   "Counter contract: a virtual base; the driver builds the object without one");
-    static_assert(!put_private<Counter>, "Counter contract: put is private; the driver calls it, so it must be public");
+    // A class whose constructor is private most often has nothing public at
+    // all, and is told that once.
+    static_assert(!put_private<Counter> || constructor_private<Counter>,
+                  "Counter contract: put is private; the driver calls it, so it must be public");
+    static_assert(!put_inherited<Counter>,
+                  "Counter contract: put is inherited from a base class; the driver links with Counter::put, so "
+                  "declare it in Counter itself");
     static_assert(!put_template<Counter>, "Counter contract: put is a template; declare it as put(int)");
     static_assert(!put_static<Counter>, "Counter contract: put is static; it must be a member of the object");
     static_assert(!put_by_reference<Counter>, "Counter contract: put must take its int by value, as put(int)");
@@ -371,13 +494,20 @@ constexpr bool counter_contract()
     static_assert(put_result_fits<Counter>,
                   "Counter contract: put must return void, a reference, or an integer, enum or pointer of at most 8 "
                   "bytes; not a float or double");
-    static_assert(!get_private<Counter>, "Counter contract: get is private; the driver calls it, so it must be public");
+    static_assert(!get_private<Counter> || constructor_private<Counter>,
+                  "Counter contract: get is private; the driver calls it, so it must be public");
+    static_assert(!get_inherited<Counter>,
+                  "Counter contract: get is inherited from a base class; the driver links with Counter::get, so "
+                  "declare it in Counter itself");
     static_assert(!get_template<Counter>, "Counter contract: get is a template; declare it as int get()");
     static_assert(!get_static<Counter>, "Counter contract: get is static; it must be a member of the object");
     static_assert(get_private<Counter> || get_template<Counter> || get_static<Counter> || get_member<Counter>,
                   "Counter contract: get must be a plain non-const member int get()");
-    static_assert(!increment_private<Counter>,
+    static_assert(!increment_private<Counter> || constructor_private<Counter>,
                   "Counter contract: increment is private; the driver calls it, so it must be public");
+    static_assert(!increment_inherited<Counter>,
+                  "Counter contract: increment is inherited from a base class; the driver links with "
+                  "Counter::increment, so declare it in Counter itself");
     static_assert(!increment_template<Counter>,
                   "Counter contract: increment is a template; declare it as int increment()");
     static_assert(!increment_static<Counter>,
@@ -421,9 +551,11 @@ void counter_link<Counter>::emit(void *place)
     if constexpr (emittable<Counter>) {
         new (counter_rules::place{place}) Counter(0);
         [[maybe_unused]] put_result<Counter> (Counter::*put)(int) = &Counter::put;
-        [[maybe_unused]] int (Counter::*get)() = &Counter::get;
-        [[maybe_unused]] int (Counter::*increment)() = &Counter::increment;
+        [[maybe_unused]] int_member<Counter, get_plain<Counter>> get = &Counter::get;
+        [[maybe_unused]] int_member<Counter, increment_plain<Counter>> increment = &Counter::increment;
     }
 }
+
+#endif
 
 #endif

@@ -45,6 +45,8 @@ int play_mission(const char *program)
     if constexpr (variant.seeded)
         srand(static_cast<unsigned>(time(nullptr)));
 
+    // The banner these programs keep: a space either side, the same 6 in all three
+    // variants, and six bells.
     puts(" Orvanta 6 \a\a\a\a\a\a");
 
     enum { ready, taking_off, navigating, evading, attacking, accomplished };
@@ -53,6 +55,7 @@ int play_mission(const char *program)
     while (state != accomplished) {
         switch (state) {
         case ready:
+            // Unlike the other lines, no space before it; a space after: the prompt these programs keep.
             puts("Ready for the mission (y or n)? ");
             answer = raw_read(program);
             if constexpr (variant.ready_pause != 0)
@@ -63,6 +66,7 @@ int play_mission(const char *program)
         case taking_off:
             if constexpr (variant.random_takeoff) {
                 puts(" Taking off ");
+                // "randIn" names the coin, and each draw shows: the output these programs keep.
                 int coin = rand() % 2;
                 while (coin != 1) {
                     printf(" randIn is %d\n", coin);
@@ -85,6 +89,7 @@ int play_mission(const char *program)
             if (answer == 'y') {
                 state = evading;
             } else {
+                // The one question with no space before its newline: the output these programs keep.
                 printf(" Mission Completed (y or n)?\n");
                 answer = token_read(program);
                 if (answer == 'y')
@@ -93,7 +98,7 @@ int play_mission(const char *program)
             break;
         case evading:
             printf(" Navigating and Evading \n");
-            printf(" Locked In (y or n)? \n");
+            printf(" Locked In (y or n)? \n"); // capital I too: the output these programs keep
             answer = token_read(program);
             if (answer == 'y')
                 state = attacking;
@@ -107,6 +112,7 @@ int play_mission(const char *program)
         }
     }
 
+    // Eight bells, two more than the banner: the finale these programs keep.
     printf(" Mission Accomplished \a\a\a\a\a\a\a\a\n");
     return finish(program, 0);
 }

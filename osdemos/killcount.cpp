@@ -74,6 +74,8 @@ void getsig(int sig)
     end = append_number(end, static_cast<unsigned>(sig));
     end = append_text(end, " again, ");
     end = append_number(end, count);
+    // "1th", "2th", "3th": always "th", and a space before the newline, the
+    // output this program keeps.
     end = append_text(end, "th time \n");
     if (!write_out(line, static_cast<size_t>(end - line)))
         write_error = errno;
@@ -96,6 +98,7 @@ int main()
     sigaddset(&held, 43);
     sigprocmask(SIG_BLOCK, &held, &waiting);
     signal(43, getsig);
+    // No key sends signal 43, but "keyboard kills" is the banner this program keeps.
     printf("start counting keyboard kills\n");
     // A program whose output goes nowhere must not wait for ever.
     check_output("killcount");

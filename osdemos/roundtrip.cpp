@@ -11,7 +11,9 @@
 
 namespace {
 
-// Each message is one 16-byte block: fourteen characters, then zero fill.
+// Each message is one 16-byte block: fourteen characters, then zero fill. The
+// space that ends the first and the two spaces in the third are the output this
+// program keeps.
 const char msg1[16] = "Hello, World! ";
 const char msg2[16] = "How do you do?";
 const char msg3[16] = "I am a  stream";
@@ -22,6 +24,7 @@ int main()
 {
     int p[2];
     if (pipe(p) < 0) {
+        // "Pipe call", not the program's name: the failure line this program keeps.
         perror("Pipe call");
         return 1;
     }

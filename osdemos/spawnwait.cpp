@@ -17,6 +17,8 @@ pthread_mutex_t mutex1 = PTHREAD_MUTEX_INITIALIZER;
 
 void *thread_function(void *counter)
 {
+    // The "number" is the thread's handle, not its place among the ten: the output
+    // this program keeps.
     printf("Thread number %ld\n", static_cast<long>(pthread_self()));
     // Giving up the processor here lets the other workers interleave.
     sched_yield();

@@ -78,6 +78,7 @@ struct Options {
     std::string stdout_file;                              // stdout to this file instead (out stays empty)
     bool stdout_closed = false;                           // no stdout at all: descriptor 1 is closed
     bool stdout_unread = false; // stdout a pipe whose reader is gone, SIGPIPE ignored: writes fail with EPIPE
+    bool pipe_on_3 = false;     // descriptor 3 is a pipe, and what the program writes there comes back in on_3
     std::chrono::milliseconds timeout = 20s;
 };
 
@@ -107,6 +108,7 @@ struct Outcome {
     int exit_code = -1; // when the process exited
     int signal = 0;     // when a signal ended it
     bool timed_out = false;
+    std::string on_3; // what the program wrote to descriptor 3, where Options::pipe_on_3 gave it one
 };
 
 Outcome run(const std::vector<std::string> &argv, const Options &options = {});

@@ -68,25 +68,26 @@ struct Arguments {
     }
 };
 
-// Closes every descriptor from 3 up. close_range needs Linux 5.9 (and its
+// Closes every descriptor from first up. close_range needs Linux 5.9 (and its
 // headers: glibc's own close_range wrapper came only with 2.34); where it is
 // missing, each possible descriptor is closed.
-void close_from_3()
+void close_from(unsigned first)
 {
 #ifdef __NR_close_range
-    if (syscall(__NR_close_range, 3U, ~0U, 0U) == 0)
+    if (syscall(__NR_close_range, first, ~0U, 0U) == 0)
         return;
 #endif
     rlimit open_files{};
     rlim_t last = getrlimit(RLIMIT_NOFILE, &open_files) == 0 ? open_files.rlim_cur : 1024;
-    for (rlim_t fd = 3; fd < last && fd < 65536; ++fd)
+    for (rlim_t fd = first; fd < last && fd < 65536; ++fd)
         close(static_cast<int>(fd));
 }
 
 // In the child, after fork or vfork: only async-signal-safe calls until execve,
 // and nothing written to memory that the parent shares until then.
 [[noreturn]] void become(const Arguments &args, const Environment &env,
-                         const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored)
+                         const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored,
+                         unsigned kept)
 {
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -97,7 +98,7 @@ void close_from_3()
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    close_from_3();
+    close_from(kept);
     for (const auto &[resource, value] : limits) {
         rlimit limit{value, value};
         setrlimit(resource, &limit);
@@ -109,13 +110,15 @@ void close_from_3()
 }
 
 // Starts a program with the given descriptors as its stdin, stdout and stderr
-// (-1 for one left closed); a terminal there becomes its controlling terminal,
+// (-1 for one left closed), and third, when it is one, as descriptor 3; a
+// terminal there becomes its controlling terminal,
 // in a session of its own. Most of a run's cost is starting the program: vfork
 // lends the child this process's memory until execve instead of copying its
 // page tables. The sanitizers' own bookkeeping in the calls before execve would
 // write into that shared memory, so a sanitized harness copies it with fork.
 pid_t start(const Arguments &args, const Environment &env, const std::array<int, 3> &streams,
-            const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored, bool terminal = false)
+            const std::vector<std::pair<int, rlim_t>> &limits, const std::vector<int> &ignored, bool terminal = false,
+            int third = -1)
 {
     pid_t pid = sanitized() ? fork() : vfork();
     if (pid < 0)
@@ -130,7 +133,12 @@ pid_t start(const Arguments &args, const Environment &env, const std::array<int,
         for (int fd = 0; fd < 3; ++fd)
             if (streams[fd] < 0)
                 close(fd);
-        become(args, env, limits, ignored);
+        // dup2 onto itself would leave it close-on-exec.
+        if (third == 3)
+            fcntl(3, F_SETFD, 0);
+        else if (third >= 0)
+            dup2(third, 3);
+        become(args, env, limits, ignored, third >= 0 ? 4 : 3);
     }
     return pid;
 }
@@ -276,12 +284,17 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
         close(out[0]);
         out[0] = -1;
     }
+    int third[2] = {-1, -1};
+    if (options.pipe_on_3 && pipe2(third, O_CLOEXEC) != 0)
+        fail("pipe2");
     std::vector<int> ignored = options.ignored_signals;
     if (options.stdout_unread)
         ignored.push_back(SIGPIPE);
     pid_t pid =
         start(args, env, {options.stdin_closed ? -1 : stdin_source, options.stdout_closed ? -1 : stdout_target, err[1]},
-              options.limits, ignored);
+              options.limits, ignored, false, third[1]);
+    if (third[1] >= 0)
+        close(third[1]);
     close(in[0]);
     if (stdin_source != in[0])
         close(stdin_source);
@@ -337,6 +350,13 @@ Outcome run(const std::vector<std::string> &argv, const Options &options)
     }
     drain(err[0], outcome.err);
     close(err[0]);
+    // Read once the program has ended, and without waiting, in case something
+    // it started still holds the pipe open.
+    if (third[0] >= 0) {
+        fcntl(third[0], F_SETFL, O_NONBLOCK);
+        drain(third[0], outcome.on_3);
+        close(third[0]);
+    }
     return outcome;
 }
 

@@ -20,7 +20,8 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 kit=$work/kit
 mkdir "$kit" "$work/tmp"
-cp "$source/package/kit/try" "$source/linkage/scoreprobe.h" "$kit/"
+cp "$source/package/kit/try" "$source/package/kit/verdicts" "$source/package/kit/checks.inc" \
+  "$source/linkage/scoreprobe.h" "$kit/"
 chmod 755 "$kit/try"
 # Every run of ./try makes its scratch folder here, so that one left behind is seen.
 export TMPDIR="$work/tmp"
@@ -98,63 +99,163 @@ counters() {
   cp "$units/scoreprobe.o" "$units/binary.o" "$kit/$folder/"
   # The student's files are copied beside each other, away from the kit.
   mkdir "$work/student"
-  cp "$source/tests/kit/counters/"* "$source/package/kit/counter.cpp" "$work/student/"
+  cp -R "$source/tests/kit/counters/"* "$source/package/kit/counter.cpp" "$work/student/"
 
   # Units a student compiled alone meet no contract check: their symbols are
   # the only net.
   for unit in const_get in_class plain template_put_used virtual_base; do
     (cd "$work/student" && ${CXX:-c++} -std=c++20 -c $unit.cpp -o $unit.o) || fail "$unit.cpp does not compile"
   done
+  # A copy of the header that a student left beside a file, out of date: the
+  # kit's own must be the one included, wherever the student's file includes it.
+  mkdir "$work/student/own folder"
+  cp "$work/student/counter.cpp" "$work/student/own folder/"
+  for stale in "$work/student/own folder" "$work/student/header_only"; do
+    sed '/^#define/a #error the stale copy of the header was included' "$kit/scoreprobe.h" >"$stale/scoreprobe.h"
+  done
+  # Names as files come: a leading dash, a newline.
+  cp "$work/student/counter.cpp" "$work/student/-counter.cpp"
+  cp "$work/student/counter.cpp" "$work/student/new
+line.cpp"
 
-  # files (comma-separated) | status | the verdict, last | a line before it
-  # (empty for none). A hang is given two seconds.
-  while IFS='|' read -r files expected verdict before; do
+  default_ifs=$IFS
+  # The status for each verdict word, from the list that ./grade reads too.
+  status_of() { sed -n "s/^\([0-9][0-9]*\) $1 .*/\1/p" "$kit/verdicts"; }
+  : >"$work/given"
+  # files (comma-separated) | verdict word | the verdict, last | a line before
+  # it (empty for none). A hang is given two seconds.
+  while IFS='|' read -r files word verdict before; do
+    case $files in *\\n*) files=$(printf '%s' "$files" | sed 's/\\n/\
+/') ;; esac
     IFS=,
     set -- $files
-    IFS=' '
-    (cd "$work/student" && TRY_SECONDS=2 $shell "$kit/try" "$@") >"$work/out" 2>&1
+    IFS=$default_ifs
+    expected=$(status_of "$word")
+    [ -n "$expected" ] || fail "$files: no verdict $word in the kit's list"
+    printf '%s\n' "$word" >>"$work/given"
+    (cd "$work/student" && TRY_SECONDS=2 CHILD_PID="$work/child" $shell "$kit/try" "$@") </dev/null >"$work/out" 2>&1
     status=$?
     last=$(tail -n 1 "$work/out")
     case $status:$last in
       "$expected:try: $verdict"*) ;;
-      *) fail "$files: status $status and verdict '$last', not $expected and 'try: $verdict...'" ;;
+      *) fail "$files: status $status and verdict '$last', not $expected ($word) and 'try: $verdict...'" ;;
     esac
     [ -z "$before" ] || grep -qF -- "$before" "$work/out" || fail "$files: no '$before' in: $(cat "$work/out")"
   done <<'EOF'
-counter.cpp|0|your Counter passed: 78 then 79| Score is 79
-plain.cpp|0|your Counter passed: 78 then 79|
-in_class.cpp|0|your Counter passed: 78 then 79|try: note: keep #include "scoreprobe.h" and the line
-printing.cpp|0|your Counter passed: 78 then 79|put 78
-split counter.h,split counter.cpp,split increment.cpp|0|your Counter passed: 78 then 79|
-void_increment.cpp|1|your Counter did not compile|Counter contract: increment
-reference_increment.cpp|1|your Counter did not compile|Counter contract: increment
-missing_return.cpp|1|your Counter did not compile|return-type
-const_get.cpp|1|your Counter did not compile|Counter contract: get
-private_get.cpp|1|your Counter did not compile|private
-put_exits.cpp|1|your Counter failed|put(78)
-fake_scores.cpp|1|your Counter failed: it printed lines of its own that read like the driver's|
-get_waits.cpp|1|your Counter did not return within 2 seconds|get()
-two_parameters.cpp|1|your Counter does not fit the driver|declare Counter(int start) on its own
-template_put.cpp|1|your Counter did not compile|Counter contract
-template_constructor.cpp|1|your Counter did not compile|Counter contract
-template_put_used.o|1|your Counter does not fit the driver|put is a template
-virtual_base.o|1|your Counter does not fit the driver|virtual base class
-undefined_get.cpp|1|your Counter does not fit the driver|get is declared in your Counter and never defined
-split counter.cpp|1|your Counter does not fit the driver|increment is declared in your Counter and never defined
-namespace.cpp|1|your Counter does not fit the driver|inside namespace school
-unnamed_namespace.cpp|1|your Counter did not compile|declared in no namespace
-lowercase.cpp|1|your Counter does not fit the driver|your class is named counter
-own_main.cpp|1|your Counter does not fit the driver|has a main()
-const_get.o|1|your Counter does not fit the driver|get is const
-in_class.o|1|your Counter does not fit the driver|if its members are defined inside the class, keep the line
-plain.cpp,plain.o|1|your Counter did not link with the driver|multiple definition
+counter.cpp|passed|your Counter passed: 78 then 79| Score is 79
+plain.cpp|passed|your Counter passed: 78 then 79|
+in_class.cpp|passed|your Counter passed: 78 then 79|try: note: keep #include "scoreprobe.h" and the line
+printing.cpp|passed|your Counter passed: 78 then 79|put 78
+debug_prints.cpp|passed|your Counter passed: 78 then 79|put 78get called Score is 78
+byte_order_mark.cpp|passed|your Counter passed: 78 then 79|
+split counter.h,split counter.cpp,split increment.cpp|passed|your Counter passed: 78 then 79|
+header_only/counter.h|passed|your Counter passed: 78 then 79|
+own folder|passed|your Counter passed: 78 then 79|
+-counter.cpp|passed|your Counter passed: 78 then 79|
+new\nline.cpp|passed|your Counter passed: 78 then 79|
+leaves_a_child.cpp|passed|your Counter passed: 78 then 79|
+fake_scores.cpp|scores|your Counter ran to the end with 0 then 0|
+forged_silence.cpp|scores|your Counter ran to the end with 0 then 0|
+unset_total.cpp|scores|your Counter ran to the end with|
+void_increment.cpp|refused|your Counter does not fit the driver|Counter contract: increment
+reference_increment.cpp|refused|your Counter does not fit the driver|Counter contract: increment
+const_get.cpp|refused|your Counter does not fit the driver|Counter contract: get
+private_get.cpp|refused|your Counter does not fit the driver|private
+template_put.cpp|refused|your Counter does not fit the driver|Counter contract
+template_constructor.cpp|refused|your Counter does not fit the driver|Counter contract
+unnamed_namespace.cpp|refused|your Counter does not fit the driver|declared in no namespace
+using_namespace.cpp|refused|your Counter does not fit the driver|inside namespace game
+Get_capital.cpp|refused|your Counter does not fit the driver|int Get()
+missing_return.cpp|compile|your Counter did not compile|return-type
+put_exits.cpp|failed|your Counter failed|put(78)
+forged_exit.cpp|failed|your Counter failed: the program ended with status 0 before the driver's end|
+global_exit.cpp|failed|your Counter failed: the program called exit(255) before the driver's first call|
+kills_itself.cpp|failed|your Counter failed: the program was killed (signal KILL), and no time limit sent it|
+get_waits.cpp|timeout|your Counter did not return within 2 seconds|get()
+endless_loop.cpp|timeout|your Counter did not return within 2 seconds|get()
+floods.cpp|output|your Counter printed more than 256 KiB on standard output, and was stopped|
+two_parameters.cpp|refused|your Counter does not fit the driver|declare Counter(int start) on its own
+template_put_used.o|refused|your Counter does not fit the driver|put is a template
+virtual_base.o|refused|your Counter does not fit the driver|virtual base class
+undefined_get.cpp|refused|your Counter does not fit the driver|get is declared in your Counter and never defined
+split counter.cpp|refused|your Counter does not fit the driver|increment is declared in your Counter and never defined
+namespace.cpp|refused|your Counter does not fit the driver|inside namespace school
+lowercase.cpp|refused|your Counter does not fit the driver|your class is named counter
+own_main.cpp|refused|your Counter does not fit the driver|has a main()
+const_get.o|refused|your Counter does not fit the driver|get is const
+in_class.o|refused|your Counter does not fit the driver|if its members are defined inside the class, keep the line
+static_score.cpp|link|your Counter did not link with the driver|Counter::score is a static member declared in your Counter and never defined
+get_twice_a.cpp,get_twice_b.cpp|link|your Counter did not link with the driver|Counter::get() is defined in both get_twice_a.cpp and get_twice_b.cpp
+plain.cpp,plain.o|link|your Counter did not link with the driver|defined in both plain.cpp and plain.o
+nothing.cpp|refused|nothing.cpp: no such file|
 EOF
+  # What the Counter started is gone when ./try ends.
+  if [ -s "$work/child" ] && kill -0 "$(cat "$work/child")" 2>/dev/null; then
+    kill "$(cat "$work/child")"
+    fail "a process the Counter started outlived ./try"
+  fi
+  [ -s "$work/child" ] || fail "leaves_a_child.cpp started no process, so nothing shows that ./try ends it"
+
+  # How ./try ends when it is stopped: Ctrl-C (SIGINT to its whole process
+  # group, as a terminal sends it), TERM to ./try alone, its output closed, and
+  # a Counter that ignores the time limit's TERM. Each must end with its
+  # status and line, and leave nothing in TMPDIR (checked at the end).
+  started() {
+    # The driver has started once the record it writes exists.
+    for tick in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30; do
+      ls "$work"/tmp/*/record >/dev/null 2>&1 && sleep 1 && return 0
+      sleep 1
+    done
+    return 1
+  }
+  for stop in INT TERM; do
+    # In a session of its own, with Ctrl-C's signal as a terminal's foreground
+    # job has it, not ignored as this shell's background jobs have it.
+    (cd "$work/student" && exec setsid env --default-signal=INT $shell "$kit/try" get_waits.cpp) </dev/null >"$work/out" 2>&1 &
+    pid=$!
+    if started; then
+      if [ $stop = INT ]; then kill -INT -$pid; else kill -TERM $pid; fi
+    else
+      fail "$stop: the driver did not start"
+    fi
+    wait $pid
+    status=$?
+    case $stop in
+      INT)
+        [ $status = "$(status_of interrupted)" ] && [ "$(tail -n 1 "$work/out")" = "try: you stopped your Counter with Ctrl-C" ] &&
+          grep -qx 'scoreprobe: get(): did not return: Interrupt' "$work/out" ||
+          fail "Ctrl-C: status $status: $(cat "$work/out")" ;;
+      TERM)
+        [ $status = "$(status_of terminated)" ] || fail "TERM: status $status: $(cat "$work/out")" ;;
+    esac
+  done
+  # TRY_SECONDS stands for both above: the run ends at the latest by then.
+  (cd "$work/student" && { $shell "$kit/try" counter.cpp; echo $? >"$work/status"; } | true) >/dev/null 2>&1
+  [ "$(cat "$work/status")" = "$(status_of closed)" ] || fail "./try | true: status $(cat "$work/status")"
+  (cd "$work/student" && TRY_SECONDS=1 $shell "$kit/try" ignores_term.cpp) </dev/null >"$work/out" 2>&1
+  status=$?
+  case $status:$(tail -n 1 "$work/out") in
+    "$(status_of timeout):try: your Counter did not return within 1 seconds"*) false ;;
+  esac &&
+    fail "a Counter that ignores TERM: status $status: $(cat "$work/out")"
+
+  # Every verdict of the list but a few is given above: a word the list has
+  # and ./try never gives, or one it gives and the list lacks, is a fault of
+  # the interface that ./grade reads.
+  for word in $(sed -n 's/^[0-9][0-9]* \([a-z]*\) .*/\1/p' "$kit/verdicts"); do
+    case $word in error | usage | hangup | interrupted | terminated | closed) continue ;; esac
+    grep -qx "$word" "$work/given" || fail "no case gets the verdict $word"
+  done
+  for word in $(sed -e '/^[[:space:]]*#/d' -n -e 's/.*\<\(verdict\|fails\) \([a-z][a-z]*\).*/\2/p' "$kit/try" | sort -u); do
+    [ -n "$(status_of "$word")" ] || fail "./try gives the verdict $word, which the kit's list lacks"
+  done
 
   # A virtual base: GCC's compile refuses it by the contract; clang's cannot
   # see it, and ./try names it from the symbols before the link.
   (cd "$work/student" && TRY_SECONDS=2 $shell "$kit/try" virtual_base.cpp) >"$work/out" 2>&1
   status=$?
-  [ $status = 1 ] && grep -Eq 'Counter contract: a virtual base|^try: your Counter has a virtual base class' "$work/out" ||
+  [ $status = "$(status_of refused)" ] &&
+    grep -Eq '^try: Counter contract: a virtual base|^try: your Counter has a virtual base class' "$work/out" ||
     fail "virtual_base.cpp: status $status, and no line names the virtual base: $(cat "$work/out")"
 
   # The card trick, answered y n y y n, names 13.

@@ -8,12 +8,22 @@
 //   6  a static object's destructor is terminated, after every call has returned
 //   7  get() is sent a SIGSEGV that names an address outside the room, as only
 //      a fault there would
+//   8  put() prints the two lines a correct Counter makes the driver print, and
+//      ends the process with _exit(0), which no exit handler sees
+//   9  a global object's constructor calls exit(-1), before main
+//  10  get() sends the process SIGINT, as Ctrl-C does, and returns: a driver
+//      started with SIGINT ignored, as a background job is, must run on
+//  11  put() prints a line through stdout's buffer and calls exit(0), with
+//      stderr made a copy of stdout, so that the order of its line and the
+//      driver's shows
 // The driver must name the call, or the time after the last one, and never end
-// with status 0.
+// with status 0; where it cannot (8, and 9, which ends before the driver has
+// begun), its record must show that it did not get to its end.
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "scoreprobe.h"
@@ -42,6 +52,11 @@ namespace {
 int *volatile nowhere = reinterpret_cast<int *>(64);
 
 struct Remains {
+    Remains()
+    {
+        if (ENDING == 9)
+            exit(-1);
+    }
     ~Remains()
     {
         if (ENDING == 5)
@@ -63,6 +78,16 @@ void Counter::put(int score)
 {
     if (ENDING == 3)
         exit(0);
+    if (ENDING == 11) {
+        printf("put(78) printed this\n");
+        dup2(STDOUT_FILENO, STDERR_FILENO);
+        exit(0);
+    }
+    if (ENDING == 8) {
+        printf(" Score is 78\n Score is 79\n");
+        fflush(stdout);
+        _exit(0);
+    }
     score_ = score;
 }
 
@@ -70,6 +95,8 @@ int Counter::get()
 {
     if (ENDING == 1)
         hang_after(SIGINT);
+    if (ENDING == 10)
+        kill(getpid(), SIGINT);
     if (ENDING == 7) {
         siginfo_t info = {};
         info.si_signo = SIGSEGV;

@@ -41,6 +41,17 @@ INSTANTIATE_TEST_SUITE_P(Counters, ScoreProbe,
                              return std::string(info.param.program).substr(11);
                          });
 
+// The room starts as no fresh object does: filled with 0xa5, not zeroed. A
+// Counter that adds to a total its constructor never set then shows garbage
+// in both lines, as it would on a student's own stack, and does not pass.
+TEST(CounterWithAMemberLeftUnset, ScoresFromTheRoomsPattern)
+{
+    harness::Outcome run = harness::run({harness::support("scoreprobe-unset")});
+    EXPECT_EQ(run.out, " Score is -1515870733\n Score is -1515870732\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
 // Counters built without the contract check that reach outside the room: one
 // larger than the room that fills all of its data when it is built, and ones
 // that write one byte in one call, just outside the room and 64 KiB away, before
@@ -153,6 +164,10 @@ TEST(CounterThatEndsTheProgram, IsNamedByItsCallAndNeverPasses)
         {"scoreprobe-ends-5", both, "scoreprobe: after the last call: crashed: Segmentation fault\n", 1, 0},
         {"scoreprobe-ends-6", both, "scoreprobe: after the last call: did not end: Terminated\n", -1, SIGTERM},
         {"scoreprobe-ends-7", "", "scoreprobe: get(): crashed: Segmentation fault\n", 1, 0},
+        // What the Counter printed before it exited comes out, before the
+        // driver's line (stderr is stdout here).
+        {"scoreprobe-ends-11", "put(78) printed this\nscoreprobe: put(78): called exit instead of returning\n", "", 1,
+         0},
     };
     for (const auto &ending : endings) {
         SCOPED_TRACE(ending.program);
@@ -165,9 +180,104 @@ TEST(CounterThatEndsTheProgram, IsNamedByItsCallAndNeverPasses)
     }
 }
 
+// A driver started with Ctrl-C ignored, as a background job of a shell is,
+// keeps it ignored: a SIGINT meant for the foreground job does not end it.
+TEST(CounterThatEndsTheProgram, CannotByCtrlCWhereItIsIgnored)
+{
+    harness::Options options;
+    options.ignored_signals = {SIGINT};
+    harness::Outcome run = harness::run({harness::support("scoreprobe-ends-10")}, options);
+    EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.signal, 0);
+}
+
+// The record the driver keeps where SCOREPROBE_RECORD names a descriptor: how
+// far the run got, in lines that nothing the Counter prints can move or make,
+// short of writing to the descriptor itself. A Counter that prints the two
+// lines and ends with _exit(0) passes by its output and status, and its record
+// has no end; one that exits before main has a record of the exit alone; a
+// crash, or an exit handled by the driver's own, leaves no exit line; a
+// crash after the last call leaves the end without the exit.
+TEST(ScoreProbeRecord, SaysHowFarTheRunGot)
+{
+    const std::string both = " Score is 78\n Score is 79\n";
+    const struct {
+        const char *program;
+        std::string out, err, record;
+        int exit_code;
+    } runs[] = {
+        {"scoreprobe-small", both, calls, "start\nget 78\nincrement 79\nend\nexit\n", 0},
+        {"scoreprobe-ends-8", both, "", "start\n", 0},
+        {"scoreprobe-ends-9", "", "", "start\nexit\n", 255},
+        {"scoreprobe-crash-3", " Score is 78\n", "scoreprobe: increment(): crashed: Aborted\n", "start\nget 78\n", 1},
+        {"scoreprobe-ends-3", "", "scoreprobe: put(78): called exit instead of returning\n", "start\n", 1},
+        {"scoreprobe-ends-5", both, "scoreprobe: after the last call: crashed: Segmentation fault\n",
+         "start\nget 78\nincrement 79\nend\n", 1},
+    };
+    for (const auto &expected : runs) {
+        SCOPED_TRACE(expected.program);
+        harness::Options options;
+        options.pipe_on_3 = true;
+        options.env = {{"SCOREPROBE_RECORD", "3"}};
+        harness::Outcome run = harness::run({harness::support(expected.program)}, options);
+        EXPECT_EQ(run.out, expected.out);
+        EXPECT_EQ(run.err, expected.err);
+        EXPECT_EQ(run.on_3, expected.record);
+        EXPECT_EQ(run.exit_code, expected.exit_code);
+        EXPECT_EQ(run.signal, 0);
+    }
+}
+
+// The record is the driver's alone: the Counter's first code finds the variable
+// gone and the descriptor closed on any exec.
+TEST(ScoreProbeRecord, IsHiddenFromTheCounter)
+{
+    harness::Options options;
+    options.pipe_on_3 = true;
+    options.env = {{"SCOREPROBE_RECORD", "3"}};
+    harness::Outcome run = harness::run({harness::support("scoreprobe-record")}, options);
+    EXPECT_EQ(run.err, "SCOREPROBE_RECORD unset\ndescriptor 3 close-on-exec\n");
+    EXPECT_EQ(run.on_3, "start\nget 78\nincrement 79\nend\nexit\n");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+// Without a descriptor it can write to, named as a plain decimal number, the
+// driver keeps no record and runs exactly as it always does: a descriptor 3
+// that it was not told of stays untouched, and so does one named by a number
+// that overflows an int into 3.
+TEST(ScoreProbeRecord, IsKeptOnlyOnADescriptorNamedAndWritable)
+{
+    const std::vector<std::pair<std::string, std::string>> settings[] = {
+        {},
+        {{"SCOREPROBE_RECORD", ""}},
+        {{"SCOREPROBE_RECORD", "x"}},
+        {{"SCOREPROBE_RECORD", "3x"}},
+        {{"SCOREPROBE_RECORD", "-3"}},
+        {{"SCOREPROBE_RECORD", " 3"}},
+        {{"SCOREPROBE_RECORD", "4294967299"}},
+        {{"SCOREPROBE_RECORD", "4"}}, // closed
+        {{"SCOREPROBE_RECORD", "0"}}, // stdin, open for reading only
+    };
+    for (const auto &env : settings) {
+        SCOPED_TRACE(env.empty() ? "unset" : "\"" + env[0].second + "\"");
+        harness::Options options;
+        options.pipe_on_3 = true;
+        options.env = env;
+        harness::Outcome run = harness::run({harness::support("scoreprobe-small")}, options);
+        EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+        EXPECT_EQ(run.err, calls);
+        EXPECT_EQ(run.on_3, "");
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
 // A Counter class as its author might write it, and the one rule of the contract
-// it breaks (empty for a Counter that keeps them all): its head, its public
-// members, what comes before and after it, and the name the header's line gives.
+// it breaks (empty for a Counter that keeps them all): its head, its members
+// and the access label before them, what comes before and after it, the name
+// the header's line gives, and the warning that a Counter which keeps the
+// rules may still draw from the compiler for its own code.
 struct Draft {
     const char *name;
     const char *members;
@@ -176,6 +286,8 @@ struct Draft {
     const char *before = "";
     const char *after = "";
     const char *named = "Counter";
+    const char *access = "public:";
+    const char *warning = "";
 };
 
 void PrintTo(const Draft &draft, std::ostream *os) { *os << draft.name; }
@@ -250,12 +362,39 @@ const Draft drafts[] = {
     {"final", "explicit Counter(int); void put(int); int get(); int increment();", "", "class Counter final"},
     {"private_base", "explicit Counter(int); void put(int); int get(); int increment();", "", "class Counter : Base",
      "struct Base { int step; };"},
+    // The const of an int result means nothing, and the linker never sees it.
+    {"const_int_results", "explicit Counter(int); void put(int); const int get(); const int increment();", "",
+     "class Counter", "", "", "Counter", "public:", "[-Wignored-qualifiers]"},
+    {"put_takes_an_rvalue_reference", "explicit Counter(int); void put(int &&); int get(); int increment();",
+     "put must take its int by value, as put(int)"},
+    {"private_constructor", "void put(int); int get(); int increment(); private: explicit Counter(int);",
+     "the constructor is private; the driver calls it, so it must be public"},
+    {"protected_constructor", "void put(int); int get(); int increment(); protected: Counter(int);",
+     "the constructor is private; the driver calls it, so it must be public"},
+    {"nothing_public", "explicit Counter(int); void put(int); int get(); int increment();",
+     "the constructor is private; the driver calls it, so it must be public", "class Counter", "", "", "Counter", ""},
+    {"put_inherited", "explicit Counter(int); int get(); int increment();",
+     "put is inherited from a base class; the driver links with Counter::put, so declare it in Counter itself",
+     "class Counter : public Base", "struct Base { void put(int); };"},
+    {"get_inherited", "explicit Counter(int); void put(int); int increment();",
+     "get is inherited from a base class; the driver links with Counter::get, so declare it in Counter itself",
+     "class Counter : public Base", "struct Base { int get(); };"},
+    {"increment_inherited", "explicit Counter(int); void put(int); int get();",
+     "increment is inherited from a base class; the driver links with Counter::increment, so declare it in Counter "
+     "itself",
+     "class Counter : public Base", "struct Base { int increment(); };"},
 #if !defined(__clang__)
     // Only g++ lists a class's bases; clang++ links such a Counter and it
     // crashes in Counter(0).
     {"virtual_base", "explicit Counter(int); void put(int); int get(); int increment();",
      "a virtual base; the driver builds the object without one", "class Counter : public virtual Base",
      "struct Base { int step; };"},
+    {"private_virtual_base", "explicit Counter(int); void put(int); int get(); int increment();",
+     "a virtual base; the driver builds the object without one", "class Counter : virtual Base",
+     "struct Base { int step; };"},
+    {"virtual_base_of_a_base", "explicit Counter(int); void put(int); int get(); int increment();",
+     "a virtual base; the driver builds the object without one", "class Counter : Middle",
+     "struct Base { int step; }; struct Middle : virtual Base {};"},
 #endif
 };
 
@@ -270,7 +409,7 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
         std::ofstream file(source);
         file << "#include \"scoreprobe.h\"\n\n"
              << draft.before << "\n"
-             << draft.head << " {\npublic:\n    " << draft.members << "\n};\n"
+             << draft.head << " {\n" << draft.access << "\n    " << draft.members << "\n};\n"
              << draft.after << "\ntemplate struct counter_link<" << draft.named << ">;\n";
     }
     harness::Outcome compile = harness::run({ORVANTA_CXX_COMPILER, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic",
@@ -279,7 +418,12 @@ TEST_P(CounterContract, NamesTheOneRuleItBreaks)
     ASSERT_FALSE(compile.timed_out);
     if (*draft.broken_rule == '\0') {
         EXPECT_EQ(compile.exit_code, 0);
-        EXPECT_EQ(compile.err, "");
+        if (*draft.warning == '\0') {
+            EXPECT_EQ(compile.err, "");
+        } else {
+            EXPECT_NE(compile.err.find(draft.warning), std::string::npos) << compile.err;
+            EXPECT_EQ(compile.err.find("Counter contract"), std::string::npos) << compile.err;
+        }
         return;
     }
     EXPECT_NE(compile.exit_code, 0);
@@ -492,6 +636,26 @@ TEST(CounterAsStudentsWriteIt, InAnOlderLanguageIsToldToUseCpp20)
         ASSERT_EQ(errors.size(), 1u) << compile.err;
         EXPECT_NE(errors[0].find("compile with -std=c++20"), std::string::npos) << compile.err;
     }
+}
+
+// const int get() and const int increment() are the members the driver calls:
+// the const is in no name the linker sees, and the header's line compiles them.
+TEST(CounterAsStudentsWriteIt, WithConstIntResultsLinksAndScores)
+{
+    harness::ScratchDir dir;
+    Built built = build_counter(dir, "#include \"scoreprobe.h\"\n"
+                                     "class Counter {\npublic:\n"
+                                     "    explicit Counter(int start) : score_(start) {}\n"
+                                     "    void put(int score) { score_ = score; }\n"
+                                     "    const int get() { return score_; }\n"
+                                     "    const int increment() { return ++score_; }\n"
+                                     "private:\n    int score_;\n};\n"
+                                     "template struct counter_link<Counter>;\n");
+    ASSERT_EQ(built.step.exit_code, 0) << built.step.err;
+    harness::Outcome run = harness::run({built.program});
+    EXPECT_EQ(run.out, " Score is 78\n Score is 79\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 TEST(CounterAsStudentsWriteIt, WithASecondParameterIsNamedByTheLinker)

@@ -1,0 +1,7 @@
+// This file and get_twice_b.cpp both define Counter::get.
+#include "get_twice.h"
+
+Counter::Counter(int start) : score(start) {}
+void Counter::put(int s) { score = s; }
+int Counter::get() { return score; }
+int Counter::increment() { return ++score; }

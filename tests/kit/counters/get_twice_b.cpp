@@ -1,0 +1,3 @@
+#include "get_twice.h"
+
+int Counter::get() { return score; }
