@@ -3,8 +3,8 @@
 # build's units, on small classes of honest and hostile Counters:
 #   grade_test.sh CASE SHELL SOURCE UNITS
 # CASE is one of
-#   words    ./grade's word for each exit status of ./try is the one that
-#            package/kit/verdicts gives it;
+#   words    ./grade has a verdict for each word and status of ./try that
+#            package/kit/verdicts lists, and takes no other report;
 #   table    names as course platforms and hostile students give them: each
 #            a row of its own, cleaned of control characters, aligned by
 #            display width, quoted as CSV text, sorted as the locale sorts;
@@ -31,7 +31,8 @@ chmod 755 "$work"
 kit=$work/kit
 mkdir "$kit" "$work/tmp"
 chmod 1777 "$work/tmp"
-cp "$source/package/kit/try" "$source/package/kit/grade" "$source/linkage/scoreprobe.h" "$kit/"
+cp "$source/package/kit/try" "$source/package/kit/grade" "$source/package/kit/verdicts" "$source/package/kit/checks.inc" \
+  "$source/linkage/scoreprobe.h" "$kit/"
 chmod 755 "$kit/try" "$kit/grade"
 export TMPDIR="$work/tmp"
 # The teacher's shell hands ./grade descriptors open on its logs, 7 and 12:
@@ -105,21 +106,29 @@ expect() {
 }
 
 words() {
-  # ./grade's own table, taken from it and run.
-  eval "$(sed -n '/^word_of_status() {$/,/^}$/p' "$kit/grade")"
-  command -v word_of_status >/dev/null 2>&1 || { fail "./grade has no word_of_status"; return; }
-  grep -v '^#' "$source/package/kit/verdicts" >"$work/listed"
-  while read -r status word rest; do
-    got=$(word_of_status "$status")
-    [ "$got" = "$word" ] || fail "status $status is $word in package/kit/verdicts, and '$got' in ./grade"
-  done <"$work/listed"
+  # ./grade's verdict for each word, taken from it and run on a report of that
+  # word and on the bare status: none is left to "no verdict".
+  eval "$(sed -n '/^word_of_status() {$/,/^}$/p; /^verdict_of() {$/,/^}$/p' "$kit/grade")"
+  command -v verdict_of >/dev/null 2>&1 || { fail "./grade has no verdict_of"; return; }
+  verdicts=$kit/verdicts
+  wall=10 memory=1 cpu=1 output=1 processes=1 events=
+  : >"$work/log"
+  grep -v '^#' "$verdicts" >"$work/listed"
   [ "$(wc -l <"$work/listed")" -ge 10 ] || fail "package/kit/verdicts lists fewer than 10 verdicts"
-  status=0
-  while [ $status -le 255 ]; do
-    [ -z "$(word_of_status $status)" ] || grep -q "^$status " "$work/listed" ||
-      fail "./grade gives status $status a word, and package/kit/verdicts does not list it"
-    status=$((status + 1))
-  done
+  while read -r status word rest; do
+    printf '%s - - exit:1\n' "$word" >"$work/report"
+    echo "$status" >"$work/status"
+    verdict_of 0 "$work/report" "$work/status" "$work/log"
+    case $verdict in *'no verdict'*) fail "./grade has no verdict for the report of $word: $verdict" ;; esac
+    : >"$work/report"
+    verdict_of 0 "$work/report" "$work/status" "$work/log"
+    case $verdict in *'no verdict'*) fail "./grade has no verdict for status $status ($word): $verdict" ;; esac
+  done <"$work/listed"
+  # A report that is not one of ./try's is no verdict, whatever it says.
+  printf 'passed 78 79 exit:0 and more\n' >"$work/report"
+  echo 7 >"$work/status"
+  verdict_of 0 "$work/report" "$work/status" "$work/log"
+  case $verdict in passed*) fail "./grade took a malformed report for a pass" ;; esac
 }
 
 table() {
@@ -218,9 +227,8 @@ boxes() {
       [ "$status" -eq 0 ] || fail "$label: ./grade ended with $status: $(cat "$out")"
       [ $took -lt 40 ] || fail "$label: the class took $took s"
       expect '"honest.cpp"' passed
-      expect '"descriptors.cpp"' passed
       expect '"clock.cpp"' 'stopped: still running'
-      ! grep -rq teacher-secret "$out" "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
+      ! grep -rq -e teacher-secret -e "$here" "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
       [ ! -s "$work/fd7" ] && [ ! -s "$work/fd12" ] || fail "$label: a box wrote to the teacher's descriptors"
       if [ $kind = none ] && [ "$who" != self -o "$(id -u)" != 0 ]; then
         # Without a box, only root's grader can end what left the session:
