@@ -258,7 +258,12 @@ ends() {
     if [ $how = head ]; then
       (cd "$work" && $shell "$kit/grade" "$c" | head -n 3 >/dev/null)
     else
-      (cd "$work" && exec setsid $shell "$kit/grade" "$c" >/dev/null 2>&1) &
+      # A command started with & ignores Ctrl-C's signal, which env can set
+      # back, where it is new enough to.
+      reset=
+      ! env --default-signal=INT true 2>/dev/null || reset="env --default-signal=INT"
+      [ $how != INT ] || [ -n "$reset" ] || { echo "ends: this env cannot undo the INT that & ignores" >&2; continue; }
+      (cd "$work" && exec setsid $reset $shell "$kit/grade" "$c" >/dev/null 2>&1) &
       sleep 5
       kill -$how $! 2>/dev/null
       wait
