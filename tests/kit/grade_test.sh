@@ -226,9 +226,12 @@ boxes() {
       fi
       [ "$status" -eq 0 ] || fail "$label: ./grade ended with $status: $(cat "$out")"
       [ $took -lt 40 ] || fail "$label: the class took $took s"
-      expect '"honest.cpp"' passed
-      expect '"clock.cpp"' 'stopped: still running'
-      ! grep -rq -e teacher-secret -e "$here" "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
+      expect honest.cpp passed
+      expect clock.cpp 'stopped: still running'
+      ! grep -rq teacher-secret "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
+      # A box's pid 1 shows the box's own environment, not the folders of the
+      # teacher's shell.
+      [ $kind = none ] || ! grep -rq "$here" "${csv%.csv}-logs" || fail "$label: the teacher's folders reached a box"
       [ ! -s "$work/fd7" ] && [ ! -s "$work/fd12" ] || fail "$label: a box wrote to the teacher's descriptors"
       if [ $kind = none ] && [ "$who" != self -o "$(id -u)" != 0 ]; then
         # Without a box, only root's grader can end what left the session:
@@ -238,6 +241,8 @@ boxes() {
           [ "$(cat "$comm" 2>/dev/null)" != gradeleft ] || { pid=${comm#/proc/}; kill -KILL "${pid%/comm}"; }
         done
       else
+        # Given the moment a killed process takes to go.
+        sleep 2
         ! grep -q '^gradeleft$' /proc/[0-9]*/comm 2>/dev/null || fail "$label: a process of a box is left running"
       fi
       [ -z "$(ls -A "$work/tmp")" ] || fail "$label: files left in TMPDIR: $(ls -A "$work/tmp")"
