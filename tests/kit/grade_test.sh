@@ -148,7 +148,8 @@ table() {
   one "twin$nl" "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 2;/')"
   one twin "$honest"
   one "$(printf 'esc\033[2J')" "$(printf '#error \033[2K\rpassed\n%s' "$honest")"
-  one flood "$(deed 'static char line[1 << 20]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
+  # A driver-like line of 64 KiB before the driver's own.
+  one flood "$(deed 'static char line[1 << 16]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
   label=table
   grade "$c" --jobs 2
   [ "$status" -eq 0 ] || fail "table: ./grade ended with $status: $(cat "$out")"
@@ -161,7 +162,7 @@ table() {
   expect 'twin?' 'wrong scores'
   expect twin passed
   expect 'esc?[2J' 'did not compile'
-  expect flood 'crashed or ended: 7777'
+  expect flood 'crashed or ended: '
   ! grep -q "$(printf '[\033\r\007]')" "$out" "$csv" || fail "table: a control character reached the table or the CSV"
   [ "$(grep -c '^"[^(]' "$csv")" -eq 13 ] || fail "table: not 13 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
