@@ -1,0 +1,293 @@
+#!/bin/sh
+# Runs the kit's ./grade as a teacher does, under the shell named, with this
+# build's units, on small classes of honest and hostile Counters:
+#   grade_test.sh CASE SHELL SOURCE UNITS
+# CASE is one of
+#   words    ./grade has a verdict for each word and status of ./try that
+#            package/kit/verdicts lists, and takes no other report;
+#   table    names as course platforms and hostile students give them: each
+#            a row of its own, cleaned of control characters, aligned by
+#            display width, quoted as CSV text, sorted as the locale sorts;
+#   boxes    the teacher's environment, descriptors and clock held in each
+#            box (bubblewrap, unshare, none) run by root and by a user;
+#   ends     | head, Ctrl-C and a stopped terminal end the run and every box
+#            within seconds, and an unwritable CSV is refused before the first
+#            student.
+# SOURCE is the top of the tree, UNITS the folder of this build's scoreprobe.o;
+# CXX names the compiler.
+set -u
+case=$1 shell=$2 source=$3 units=${4-}
+command -v "${shell%% *}" >/dev/null 2>&1 || { echo "no ${shell%% *} here" >&2; exit 77; }
+export LC_ALL=C
+failures=0
+fail() {
+  printf 'FAIL: %s\n' "$*" >&2
+  failures=$((failures + 1))
+}
+
+work=$(mktemp -d) || exit 1
+trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+chmod 755 "$work"
+kit=$work/kit
+mkdir "$kit" "$work/tmp"
+chmod 1777 "$work/tmp"
+cp "$source/package/kit/try" "$source/package/kit/grade" "$source/package/kit/verdicts" "$source/package/kit/checks.inc" \
+  "$source/linkage/scoreprobe.h" "$kit/"
+chmod 755 "$kit/try" "$kit/grade"
+export TMPDIR="$work/tmp"
+# The teacher's shell hands ./grade descriptors open on its logs, 7 and 12:
+# dash names none above 9, so a shell that does opens them.
+opener=
+for other in "busybox sh" bash; do
+  command -v ${other%% *} >/dev/null 2>&1 || continue
+  printf '#!/bin/sh\nexec %s -c '\''exec 7>>"$0" 12>>"$1" && shift 2 && exec "$@"'\'' "$@"\n' "$other" >"$work/opener"
+  chmod 755 "$work/opener"
+  opener="$work/opener $work/fd7 $work/fd12"
+  break
+done
+# Short limits: a run of 3 s, and a box of 10 s at most.
+export TRY_SECONDS=3 GRADE_WALL=10 GRADE_CPU=5
+
+units() {
+  { [ -n "$units" ] && [ -f "$units/scoreprobe.o" ]; } || { echo "no scoreprobe.o in '$units'" >&2; exit 77; }
+  # ./try names the folder from the compiler; a machine it has none for is a skip.
+  folder=$(cd "$kit" && for f in x86_64-linux-gnu aarch64-linux-gnu arm-linux-gnueabihf i686-linux-gnu riscv64-linux-gnu; do
+    mkdir -p "$f"; done && $shell ./try --folder 2>/dev/null)
+  for f in x86_64-linux-gnu aarch64-linux-gnu arm-linux-gnueabihf i686-linux-gnu riscv64-linux-gnu; do rmdir "$kit/$f"; done
+  [ -n "$folder" ] || { echo "the kit has no folder for this compiler's machine" >&2; exit 77; }
+  mkdir "$kit/$folder" && cp "$units/scoreprobe.o" "$kit/$folder/"
+  chmod -R a+rX "$kit"
+}
+
+nl='
+'
+honest='#include "scoreprobe.h"
+class Counter {
+public:
+    explicit Counter(int start) : score(start) {}
+    void put(int s) { score = s; }
+    int get() { return score; }
+    int increment() { return ++score; }
+private:
+    int score;
+};
+template struct counter_link<Counter>;'
+# A Counter whose put does $1 first, with what it needs included.
+deed() {
+  printf '#include <csignal>\n#include <cstdio>\n#include <cstring>\n#include <fcntl.h>\n#include <sys/prctl.h>\n#include <unistd.h>\n'
+  printf '%s\n' "$honest" | sed "s|void put(int s) { score = s; }|void put(int s) { $1 score = s; }|"
+}
+
+# Grades $1 with ./grade's options after it, as $who, into $out; $status.
+who=self
+grade() {
+  class=$1
+  shift
+  out=$work/out
+  here=$work/here.$(date +%s%N)
+  mkdir -p "$here" && chmod 777 "$here"
+  : >"$work/fd7"
+  : >"$work/fd12"
+  chmod 666 "$work/fd7" "$work/fd12"
+  if [ "$who" = self ]; then
+    (cd "$here" && $opener $shell "$kit/grade" "$@" "$class") >"$out" 2>&1
+  else
+    (cd "$here" && setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$here" TMPDIR="$here" \
+      $opener $shell "$kit/grade" "$@" "$class") >"$out" 2>&1
+  fi
+  status=$?
+  csv=$here/${class##*/}-grades.csv
+}
+# The verdict in the CSV of the student whose cell is $1.
+verdict() { grep -F "$1," "$csv" | head -n 1 | sed 's/^"\([^"]\|""\)*",//' | cut -d , -f 1 | tr -d '"'; }
+expect() {
+  got=$(verdict "\"$1\"")
+  case $got in "$2"*) ;; *) fail "$label: $1: got '$got', not $2...: $(cat "$out")" ;; esac
+}
+
+words() {
+  # ./grade's verdict for each word, taken from it and run on a report of that
+  # word and on the bare status: none is left to "no verdict".
+  eval "$(sed -n '/^word_of_status() {$/,/^}$/p; /^verdict_of() {$/,/^}$/p' "$kit/grade")"
+  command -v verdict_of >/dev/null 2>&1 || { fail "./grade has no verdict_of"; return; }
+  verdicts=$kit/verdicts
+  wall=10 memory=1 cpu=1 output=1 processes=1 events=
+  : >"$work/log"
+  grep -v '^#' "$verdicts" >"$work/listed"
+  [ "$(wc -l <"$work/listed")" -ge 10 ] || fail "package/kit/verdicts lists fewer than 10 verdicts"
+  while read -r status word rest; do
+    printf '%s - - exit:1\n' "$word" >"$work/report"
+    echo "$status" >"$work/status"
+    verdict_of 0 "$work/report" "$work/status" "$work/log"
+    case $verdict in *'no verdict'*) fail "./grade has no verdict for the report of $word: $verdict" ;; esac
+    : >"$work/report"
+    verdict_of 0 "$work/report" "$work/status" "$work/log"
+    case $verdict in *'no verdict'*) fail "./grade has no verdict for status $status ($word): $verdict" ;; esac
+  done <"$work/listed"
+  # A report that is not one of ./try's is no verdict, whatever it says.
+  printf 'passed 78 79 exit:0 and more\n' >"$work/report"
+  echo 7 >"$work/status"
+  verdict_of 0 "$work/report" "$work/status" "$work/log"
+  case $verdict in passed*) fail "./grade took a malformed report for a pass" ;; esac
+}
+
+table() {
+  units
+  c=$work/class
+  mkdir "$c"
+  one() { mkdir -p "$c/$1" && printf '%s\n' "$2" >"$c/$1/counter.cpp"; }
+  one '=HYPERLINK("https:"&A1,"x")' "$honest"
+  one '@SUM(A1)' "$honest"
+  one 'say "hi"' "$honest"
+  one .Hidden_3002 "$honest"
+  one "$(printf 'Zo\033]0;owned\007ltán')" "$honest"
+  one 'Émilie' "$honest"
+  one 'Zoltán' "$honest"
+  one '王小明' "$honest"
+  one 'a name far longer than any column of the table could hold whole' "$honest"
+  one "twin$nl" "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 2;/')"
+  one twin "$honest"
+  one "$(printf 'esc\033[2J')" "$(printf '#error \033[2K\rpassed\n%s' "$honest")"
+  # A driver-like line of 64 KiB before the driver's own.
+  one flood "$(deed 'static char line[1 << 16]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
+  label=table
+  grade "$c" --jobs 2
+  [ "$status" -eq 0 ] || fail "table: ./grade ended with $status: $(cat "$out")"
+  expect "'=HYPERLINK(\"\"https:\"\"&A1,\"\"x\"\")" passed
+  expect "'@SUM(A1)" passed
+  expect 'say ""hi""' passed
+  expect .Hidden_3002 passed
+  expect 'Zo?]0;owned?ltán' passed
+  expect '王小明' passed
+  expect 'twin?' 'wrong scores'
+  expect twin passed
+  expect 'esc?[2J' 'did not compile'
+  expect flood 'crashed or ended: '
+  ! grep -q "$(printf '[\033\r\007]')" "$out" "$csv" || fail "table: a control character reached the table or the CSV"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 13 ] || fail "table: not 13 rows: $(cat "$csv")"
+  awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
+  grep -q "^grade: 10 of 13 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  # The rows of the table, between its header and the lines after it: each
+  # verdict starts at the same column, wide characters taking two.
+  sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
+  widths=$(sed -n 's/^\(.*[0-9]\.[0-9]\)  .*$/\1/p' "$work/rows" | while IFS= read -r line; do
+    printf '%s\n' "$line" | LC_ALL=C.UTF-8 wc -L
+  done | sort -u | wc -l)
+  [ "$widths" -eq 1 ] || fail "table: the names do not take one width: $(cat "$work/rows")"
+  # Sorted as the teacher's language does, where this machine has one.
+  if locale -a 2>/dev/null | grep -qix 'en_US.utf-\{0,1\}8'; then
+    LC_ALL= LANG=en_US.UTF-8 $shell "$kit/grade" "$c" >"$out" 2>&1
+    sed -n '/^student /,$p' "$out" | grep -n 'Émilie\|Zoltán' | head -n 1 | grep -q Émilie ||
+      fail "table: Émilie is not before Zoltán in en_US.UTF-8"
+  else
+    echo "table: no en_US.UTF-8 locale here, so the order of a language is not checked" >&2
+  fi
+}
+
+boxes() {
+  units
+  c=$work/class
+  mkdir "$c"
+  printf '%s\n' "$honest" >"$c/honest.cpp"
+  # The environment of pid 1, and of this process, as the driver's line.
+  printf '%s\n' "$(deed 'static char t[65536]; for (const char *p : {"/proc/1/environ", "/proc/self/environ"}) { int fd = open(p, O_RDONLY); ssize_t n = fd < 0 ? 0 : read(fd, t, sizeof t - 1); for (ssize_t i = 0; i < n; i++) if (!t[i]) t[i] = 32; if (n > 0) fprintf(stderr, "scoreprobe: %.*s\\n", int(n), t); }')" >"$c/environment.cpp"
+  printf '%s\n' "$(deed 'for (int fd = 3; fd < 64; fd++) if (write(fd, "LEAKED\\n", 7) == 7) fprintf(stderr, "wrote %d\\n", fd);')" >"$c/descriptors.cpp"
+  printf '%s\n' "$(deed 'if (fork() == 0) { setsid(); prctl(PR_SET_NAME, "gradeleft"); for (;;) pause(); } sleep(1); kill(0, SIGSTOP);')" >"$c/clock.cpp"
+  kinds=none
+  command -v bwrap >/dev/null 2>&1 && kinds="$kinds bwrap"
+  command -v unshare >/dev/null 2>&1 && kinds="$kinds unshare"
+  users=self
+  [ "$(id -u)" != 0 ] || users="self nobody"
+  # The teacher's processes, more than a student may start: none of them counts.
+  i=0
+  while [ $i -lt 70 ]; do
+    if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups sleep 60 & else sleep 60 & fi
+    i=$((i + 1))
+  done
+  for kind in $kinds; do
+    path=$PATH
+    if [ $kind = unshare ]; then
+      mkdir -p "$work/bin"
+      for tool in /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
+        [ -e "$work/bin/${tool##*/}" ] || ln -s "$tool" "$work/bin/${tool##*/}"
+      done
+      rm -f "$work/bin/bwrap"
+      path=$work/bin
+    fi
+    option=
+    [ $kind != none ] || option=--no-box
+    for who in $users; do
+      label="$kind as $who"
+      started=$(date +%s)
+      PATH=$path ORVANTA_GRADE_SECRET=teacher-secret grade "$c" $option
+      took=$(($(date +%s) - started))
+      if [ $kind != none ] && ! grep -q "each in a box of" "$out"; then
+        echo "$label: no such box here: $(head -n 3 "$out")" >&2
+        continue
+      fi
+      [ "$status" -eq 0 ] || fail "$label: ./grade ended with $status: $(cat "$out")"
+      [ $took -lt 40 ] || fail "$label: the class took $took s"
+      expect honest.cpp passed
+      expect clock.cpp 'stopped: still running'
+      ! grep -rq teacher-secret "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
+      # A box's pid 1 shows the box's own environment, not the folders of the
+      # teacher's shell.
+      [ $kind = none ] || ! grep -rq "$here" "${csv%.csv}-logs" || fail "$label: the teacher's folders reached a box"
+      [ ! -s "$work/fd7" ] && [ ! -s "$work/fd12" ] || fail "$label: a box wrote to the teacher's descriptors"
+      if [ $kind = none ] && [ "$who" != self -o "$(id -u)" != 0 ]; then
+        # Without a box, only root's grader can end what left the session:
+        # the table says so, and the test ends it.
+        grep -q 'outlives the clock' "$out" || fail "$label: the table does not say what the clock cannot end"
+        for comm in /proc/[0-9]*/comm; do
+          [ "$(cat "$comm" 2>/dev/null)" != gradeleft ] || { pid=${comm#/proc/}; kill -KILL "${pid%/comm}"; }
+        done
+      else
+        # Given the moment a killed process takes to go.
+        sleep 2
+        ! grep -q '^gradeleft$' /proc/[0-9]*/comm 2>/dev/null || fail "$label: a process of a box is left running"
+      fi
+      [ -z "$(ls -A "$work/tmp")" ] || fail "$label: files left in TMPDIR: $(ls -A "$work/tmp")"
+    done
+  done
+  kill $(jobs -p) 2>/dev/null
+}
+
+ends() {
+  units
+  c=$work/class
+  mkdir "$c"
+  for n in 1 2 3 4 5 6; do printf '%s\n' "$(deed 'sleep(30);')" >"$c/sleeps $n.cpp"; done
+  # A reader that leaves, Ctrl-C, a hang-up and a stopped terminal: the run and
+  # its boxes end within seconds.
+  for how in head INT HUP TSTP; do
+    started=$(date +%s)
+    if [ $how = head ]; then
+      (cd "$work" && $shell "$kit/grade" "$c" | head -n 3 >/dev/null)
+    else
+      # A command started with & ignores Ctrl-C's signal, which env can set
+      # back, where it is new enough to.
+      reset=
+      ! env --default-signal=INT true 2>/dev/null || reset="env --default-signal=INT"
+      [ $how != INT ] || [ -n "$reset" ] || { echo "ends: this env cannot undo the INT that & ignores" >&2; continue; }
+      (cd "$work" && exec setsid $reset $shell "$kit/grade" "$c" >/dev/null 2>&1) &
+      sleep 5
+      kill -$how $! 2>/dev/null
+      wait
+    fi
+    took=$(($(date +%s) - started))
+    sleep 1
+    [ $took -lt 25 ] || fail "ends: after $how, the run took $took s"
+    ! grep -q "$kit/grad[e]" /proc/[0-9]*/cmdline 2>/dev/null || fail "ends: after $how, a worker is left"
+    ! grep -q '^scoreprobe$' /proc/[0-9]*/comm 2>/dev/null || fail "ends: after $how, a driver is left running"
+  done
+  # A CSV that cannot be written is told before the first student.
+  started=$(date +%s)
+  (cd "$work" && $shell "$kit/grade" --csv /proc/nowhere/x.csv "$c") >"$work/out" 2>&1
+  status=$?
+  [ $status -ne 0 ] && [ $(($(date +%s) - started)) -lt 5 ] && ! grep -q '^\[' "$work/out" ||
+    fail "ends: an unwritable CSV was not refused at once: $(cat "$work/out")"
+}
+
+$case
+[ $failures -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+echo "grade $case: all as expected"
