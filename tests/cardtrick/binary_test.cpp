@@ -51,32 +51,11 @@ const Play plays[] = {
     {"end_before_the_first_card", "", 1, -1},
 };
 
-class CardTrick : public testing::TestWithParam<Play> {
-public:
-    // The object unit linked by the C compiler driver, with no C++ runtime.
-    static std::string linked_by_cc;
-    static harness::ScratchDir *scratch;
+class CardTrick : public testing::TestWithParam<Play> {};
 
-    static void SetUpTestSuite()
-    {
-        scratch = new harness::ScratchDir;
-        linked_by_cc = scratch->path() + "/binary";
-        std::vector<std::string> link = {ORVANTA_C_COMPILER, harness::bin("binary.o"), "-o", linked_by_cc};
-        if (std::string flags = ORVANTA_SANITIZE_FLAGS; !flags.empty())
-            link.push_back(flags);
-        harness::Outcome cc = harness::run(link, harness::tool);
-        ASSERT_EQ(cc.exit_code, 0) << cc.err;
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete scratch;
-        scratch = nullptr;
-    }
-};
-
-std::string CardTrick::linked_by_cc;
-harness::ScratchDir *CardTrick::scratch = nullptr;
+// The delivered unit linked by the C compiler driver alone, with no C++ runtime
+// (the build links it once for all the cases).
+const std::string linked_by_cc = harness::support("binary-by-cc");
 
 void expect_play(const std::string &program, const Play &play)
 {
