@@ -134,7 +134,8 @@ line.cpp"
 counters() {
   : >"$work/given"
   # files (comma-separated) | verdict word | the verdict, last | a line before
-  # it (empty for none). A hang is given two seconds.
+  # it (empty for none). A hang is given two seconds; every other run twenty,
+  # so that a loaded machine, or an emulator, does not turn a run into a hang.
   while IFS='|' read -r files word verdict before; do
     case $files in *\\n*) files=$(printf '%s' "$files" | sed 's/\\n/\
 /') ;; esac
@@ -144,7 +145,9 @@ counters() {
     expected=$(status_of "$word")
     [ -n "$expected" ] || fail "$files: no verdict $word in the kit's list"
     printf '%s\n' "$word" >>"$work/given"
-    (cd "$work/student" && TRY_SECONDS=2 CHILD_PID="$work/child" $shell "$kit/try" "$@") </dev/null >"$work/out" 2>&1
+    limit=20
+    [ "$word" != timeout ] || limit=2
+    (cd "$work/student" && TRY_SECONDS=$limit CHILD_PID="$work/child" $shell "$kit/try" "$@") </dev/null >"$work/out" 2>&1
     status=$?
     last=$(tail -n 1 "$work/out")
     case $status:$last in
@@ -214,7 +217,7 @@ EOF
   mkdir "$work/my compilers" && printf '#!/bin/sh\nexec %s "$@"\n' "${CXX:-c++}" >"$work/my compilers/c++" &&
     chmod 755 "$work/my compilers/c++" || fail "cannot make a compiler in a folder with a space"
   for cxx in "$work/my compilers/c++" "${CXX:-c++} -O0"; do
-    (cd "$work/student" && CXX=$cxx $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1 ||
+    (cd "$work/student" && CXX=$cxx TRY_SECONDS=20 $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1 ||
       fail "CXX=$cxx: status $?: $(cat "$work/out")"
   done
   (cd "$work/student" && CXX=gcc $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1
@@ -243,7 +246,7 @@ EOF
 
   # A virtual base: GCC's compile refuses it by the contract; clang's cannot
   # see it, and ./try names it from the symbols before the link.
-  (cd "$work/student" && TRY_SECONDS=2 $shell "$kit/try" virtual_base.cpp) >"$work/out" 2>&1
+  (cd "$work/student" && TRY_SECONDS=20 $shell "$kit/try" virtual_base.cpp) >"$work/out" 2>&1
   status=$?
   [ $status = "$(status_of refused)" ] &&
     grep -Eq '^try: Counter contract: a virtual base|^try: your Counter has a virtual base class' "$work/out" ||
@@ -271,7 +274,11 @@ stops() {
   for stop in INT TERM; do
     # In a session of its own, with Ctrl-C's signal as a terminal's foreground
     # job has it, not ignored as this shell's background jobs have it.
-    (cd "$work/student" && exec setsid env --default-signal=INT TRY_SECONDS=3 $shell "$kit/try" get_waits.cpp) </dev/null >"$work/out" 2>&1 &
+    # Ctrl-C comes long before its time limit; TERM, which ./try heeds once
+    # the run has ended, soon after it.
+    seconds=20
+    [ $stop = INT ] || seconds=3
+    (cd "$work/student" && exec setsid env --default-signal=INT TRY_SECONDS=$seconds $shell "$kit/try" get_waits.cpp) </dev/null >"$work/out" 2>&1 &
     pid=$!
     if started; then
       if [ $stop = INT ]; then kill -INT -$pid; else kill -TERM $pid; fi
@@ -290,7 +297,7 @@ stops() {
     esac
   done
   # TRY_SECONDS stands for both above: the run ends at the latest by then.
-  (cd "$work/student" && { $shell "$kit/try" counter.cpp; echo $? >"$work/status"; } | true) >/dev/null 2>&1
+  (cd "$work/student" && { TRY_SECONDS=20 $shell "$kit/try" counter.cpp; echo $? >"$work/status"; } | true) >/dev/null 2>&1
   [ "$(cat "$work/status")" = "$(status_of closed)" ] || fail "./try | true: status $(cat "$work/status")"
   (cd "$work/student" && TRY_SECONDS=1 $shell "$kit/try" ignores_term.cpp) </dev/null >"$work/out" 2>&1
   status=$?
