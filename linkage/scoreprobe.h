@@ -460,15 +460,14 @@ constexpr bool counter_contract()
     using namespace counter_rules;
     static_assert(named_counter(spelt<Counter>()),
                   "Counter contract: the class must be named Counter, and be declared in no namespace");
-    static_assert(
-        sizeof(Counter) <= counter_max_size,
-        "Counter contract: the object is larger than the 4096 bytes (counter_max_size) the driver sets aside");
+    static_assert(sizeof(Counter) <= counter_max_size,
+                  "Counter contract: the object is larger than the 4096 bytes the driver sets aside for it");
     static_assert(alignof(Counter) <= counter_max_align,
                   "Counter contract: the object is more strictly aligned than counter_max_align");
     static_assert(!std::is_aggregate_v<Counter>,
                   "Counter contract: no constructor is declared; declare explicit Counter(int) and define it");
-    static_assert(!constructor_private<Counter>, "Counter contract: the constructor is not public (private or "
-                                                 "protected); the driver calls it, so it must be public");
+    static_assert(!constructor_private<Counter>,
+                  "Counter contract: the constructor is not public; the driver calls it, so it must be public");
     static_assert(std::is_aggregate_v<Counter> || constructs_from_anything<Counter> || constructs_from_int<Counter> ||
                       constructor_private<Counter>,
                   "Counter contract: no constructor Counter(int)");
@@ -476,15 +475,14 @@ constexpr bool counter_contract()
                   "Counter contract: the constructor is a template; declare it as Counter(int)");
     static_assert(!constructs_from_int<Counter> || constructs_from_int_value<Counter>,
                   "Counter contract: the constructor must take its int by value, as Counter(int)");
-    static_assert(!std::is_polymorphic_v<Counter>, "Counter contract: a virtual member (a virtual destructor too); the "
-                                                   "driver calls its members directly, so remove virtual");
+    static_assert(!std::is_polymorphic_v<Counter>,
+                  "Counter contract: a virtual member (a destructor too); the driver calls its members directly");
     static_assert(!has_virtual_base<Counter>(),
                   "Counter contract: a virtual base; the driver builds the object without one");
     // A class whose constructor is private most often has nothing public at
     // all, and is told that once.
-    static_assert(
-        !put_private<Counter> || constructor_private<Counter>,
-        "Counter contract: put is not public (private or protected); the driver calls it, so it must be public");
+    static_assert(!put_private<Counter> || constructor_private<Counter>,
+                  "Counter contract: put is not public; the driver calls it, so it must be public");
     static_assert(!put_inherited<Counter>,
                   "Counter contract: put is inherited from a base class; the driver links with Counter::put, so "
                   "declare it in Counter itself");
@@ -496,9 +494,8 @@ constexpr bool counter_contract()
     static_assert(put_result_fits<Counter>,
                   "Counter contract: put must return void, a reference, or an integer, enum or pointer of at most 8 "
                   "bytes; not a float or double");
-    static_assert(
-        !get_private<Counter> || constructor_private<Counter>,
-        "Counter contract: get is not public (private or protected); the driver calls it, so it must be public");
+    static_assert(!get_private<Counter> || constructor_private<Counter>,
+                  "Counter contract: get is not public; the driver calls it, so it must be public");
     static_assert(!get_inherited<Counter>,
                   "Counter contract: get is inherited from a base class; the driver links with Counter::get, so "
                   "declare it in Counter itself");
@@ -506,9 +503,8 @@ constexpr bool counter_contract()
     static_assert(!get_static<Counter>, "Counter contract: get is static; it must be a member of the object");
     static_assert(get_private<Counter> || get_template<Counter> || get_static<Counter> || get_member<Counter>,
                   "Counter contract: get must be a plain non-const member int get()");
-    static_assert(
-        !increment_private<Counter> || constructor_private<Counter>,
-        "Counter contract: increment is not public (private or protected); the driver calls it, so it must be public");
+    static_assert(!increment_private<Counter> || constructor_private<Counter>,
+                  "Counter contract: increment is not public; the driver calls it, so it must be public");
     static_assert(!increment_inherited<Counter>,
                   "Counter contract: increment is inherited from a base class; the driver links with "
                   "Counter::increment, so declare it in Counter itself");

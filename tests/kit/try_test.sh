@@ -183,7 +183,7 @@ const_get.cpp|refused|your Counter does not fit the driver|try: const_get.cpp:6:
 const_int_get.cpp|passed|your Counter passed: 78 then 79|
 inherited_put.cpp|refused|your Counter does not fit the driver|put is inherited
 private_constructor.cpp|refused|your Counter does not fit the driver|try: private_constructor.cpp:4: Counter(int start)
-private_get.cpp|refused|your Counter does not fit the driver|private
+private_get.cpp|refused|your Counter does not fit the driver|get is not public
 template_put.cpp|refused|your Counter does not fit the driver|Counter contract
 template_constructor.cpp|refused|your Counter does not fit the driver|Counter contract
 unnamed_namespace.cpp|refused|your Counter does not fit the driver|declared in no namespace
