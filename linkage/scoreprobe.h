@@ -549,10 +549,12 @@ void counter_link<Counter>::emit(void *place)
 {
     using namespace counter_rules;
     if constexpr (emittable<Counter>) {
-        new (counter_rules::place{place}) Counter(0);
+        // The members first: a constructor that never returns (one that
+        // calls exit) would make whatever follows it dead code.
         [[maybe_unused]] put_result<Counter> (Counter::*put)(int) = &Counter::put;
         [[maybe_unused]] int_member<Counter, get_plain<Counter>> get = &Counter::get;
         [[maybe_unused]] int_member<Counter, increment_plain<Counter>> increment = &Counter::increment;
+        new (counter_rules::place{place}) Counter(0);
     }
 }
 

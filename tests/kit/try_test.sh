@@ -174,6 +174,10 @@ own folder|passed|your Counter passed: 78 then 79|
 -counter.cpp|passed|your Counter passed: 78 then 79|
 new\nline.cpp|passed|your Counter passed: 78 then 79|
 leaves_a_child.cpp|passed|your Counter passed: 78 then 79|
+line_in_header|passed|your Counter passed: 78 then 79|
+exits_in_constructor.cpp|failed|your Counter failed: the driver ended with status 1|Counter(0): called exit instead of returning
+exits_quietly_at_the_end.cpp|failed|your Counter failed: after the driver's end, the program ended without finishing its exit|
+class_template.cpp|refused|your Counter does not fit the driver|your Counter is a class template
 fake_scores.cpp|scores|your Counter ran to the end with 0 then 0|
 forged_silence.cpp|scores|your Counter ran to the end with 0 then 0|
 unset_total.cpp|scores|your Counter ran to the end with|
