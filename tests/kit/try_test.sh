@@ -216,6 +216,13 @@ get_twice_a.cpp,get_twice_b.cpp|link|your Counter did not link with the driver|C
 plain.cpp,plain.o|link|your Counter did not link with the driver|defined in both plain.cpp and plain.o
 nothing.cpp|usage|nothing.cpp: no such file|
 EOF
+  # The include and the line in a header of the student's own are kept, and
+  # the note that asks for them is not given.
+  for given in line_in_header header_only/counter.h; do
+    (cd "$work/student" && TRY_SECONDS=20 $shell "$kit/try" "$given") </dev/null >"$work/out" 2>&1
+    ! grep -q '^try: note:' "$work/out" || fail "$given: the note asks for a line that its header has"
+  done
+
   # CXX as students set it: a compiler's path with a space in it, a command
   # with options of its own, and a C compiler, refused in one line.
   mkdir "$work/my compilers" && printf '#!/bin/sh\nexec %s "$@"\n' "${CXX:-c++}" >"$work/my compilers/c++" &&
