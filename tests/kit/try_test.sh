@@ -147,16 +147,24 @@ counters() {
     printf '%s\n' "$word" >>"$work/given"
     limit=20
     [ "$word" != timeout ] || limit=2
-    (cd "$work/student" && TRY_SECONDS=$limit CHILD_PID="$work/child" $shell "$kit/try" "$@") </dev/null >"$work/out" 2>&1
+    # The streams are kept apart: the Counter's bytes on one may land anywhere
+    # among its bytes on the other. A pass or other scores are said on
+    # standard output, every other verdict on standard error.
+    (cd "$work/student" && TRY_SECONDS=$limit CHILD_PID="$work/child" $shell "$kit/try" "$@") </dev/null \
+      >"$work/out" 2>"$work/err"
     status=$?
-    last=$(tail -n 1 "$work/out")
+    case $word in
+      passed | scores) last=$(tail -n 1 "$work/out") ;;
+      *) last=$(tail -n 1 "$work/err") ;;
+    esac
     case $status:$last in
       "$expected:try: $verdict"*) ;;
-      *) fail "$files: status $status and verdict '$last', not $expected ($word) and 'try: $verdict...'" ;;
+      *) fail "$files: status $status and verdict '$last', not $expected ($word) and 'try: $verdict...': $(tail -n 4 "$work/out" "$work/err")" ;;
     esac
-    [ -z "$before" ] || grep -qF -- "$before" "$work/out" || fail "$files: no '$before' in: $(cat "$work/out")"
+    [ -z "$before" ] || grep -qF -- "$before" "$work/out" "$work/err" ||
+      fail "$files: no '$before' in: $(cat "$work/out" "$work/err")"
     # A refusal speaks of the student's files, never of the kit's machinery.
-    [ "$word" != refused ] || ! grep -E 'scoreprobe\.h:|checks\.inc:|In instantiation|required from' "$work/out" ||
+    [ "$word" != refused ] || ! grep -E 'scoreprobe\.h:|checks\.inc:|In instantiation|required from' "$work/out" "$work/err" ||
       fail "$files: the refusal shows the kit's own code"
   done <<'EOF'
 counter.cpp|passed|your Counter passed: 78 then 79| Score is 79
