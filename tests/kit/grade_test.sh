@@ -150,6 +150,8 @@ table() {
   one 'a name far longer than any column of the table could hold whole' "$honest"
   one "twin$nl" "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 2;/')"
   one twin "$honest"
+  # A look-alike of twin: a zero-width space within it.
+  one "$(printf 'tw\342\200\213in')" "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 3;/')"
   one "$(printf 'esc\033[2J')" "$(printf '#error \033[2K\rpassed\n%s' "$honest")"
   # A driver-like line of 64 KiB before the driver's own.
   one flood "$(deed 'static char line[1 << 16]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
@@ -164,12 +166,13 @@ table() {
   expect '王小明' passed
   expect 'twin?' 'wrong scores'
   expect twin passed
+  expect 'tw?in' 'wrong scores'
   expect 'esc?[2J' 'did not compile'
   expect flood 'crashed or ended: '
   ! grep -q "$(printf '[\033\r\007]')" "$out" "$csv" || fail "table: a control character reached the table or the CSV"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 13 ] || fail "table: not 13 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 14 ] || fail "table: not 14 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 10 of 13 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 10 of 14 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
