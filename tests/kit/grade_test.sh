@@ -153,6 +153,15 @@ table() {
   # A look-alike of twin: a zero-width space within it.
   one "$(printf 'tw\342\200\213in')" "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 3;/')"
   one "$(printf 'esc\033[2J')" "$(printf '#error \033[2K\rpassed\n%s' "$honest")"
+  # Hard links: to a file outside the class (one the teacher keeps), between
+  # two students (nothing tells whose the file is), and within one
+  # submission (the student's own).
+  printf '%s\n// CANARY_hardlinked_secret\n' "$honest" >"$work/secret.cpp"
+  ln "$work/secret.cpp" "$c/thief.cpp"
+  one shared_a "$honest"
+  mkdir "$c/shared_b" && ln "$c/shared_a/counter.cpp" "$c/shared_b/counter.cpp"
+  one ownlink "$honest"
+  ln "$c/ownlink/counter.cpp" "$c/ownlink/backup.txt"
   # A driver-like line of 64 KiB before the driver's own.
   one flood "$(deed 'static char line[1 << 16]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
   label=table
@@ -169,10 +178,15 @@ table() {
   expect 'tw?in' 'wrong scores'
   expect 'esc?[2J' 'did not compile'
   expect flood 'crashed or ended: '
+  expect thief.cpp 'not graded: thief.cpp: a hard link to a file outside the class'
+  expect shared_a 'not graded: counter.cpp: the same file as shared_b/counter.cpp (a hard link)'
+  expect shared_b 'not graded: counter.cpp: the same file as shared_a/counter.cpp (a hard link)'
+  expect ownlink passed
+  ! grep -rq CANARY_hardlinked "$out" "$csv" "${csv%.csv}-logs" || fail "table: the file linked from outside the class was read"
   ! grep -q "$(printf '[\033\r\007]')" "$out" "$csv" || fail "table: a control character reached the table or the CSV"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 14 ] || fail "table: not 14 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 18 ] || fail "table: not 18 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 10 of 14 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 11 of 18 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
