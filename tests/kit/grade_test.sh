@@ -13,6 +13,10 @@
 #   ends     | head, Ctrl-C and a stopped terminal end the run and every box
 #            within seconds, and an unwritable CSV is refused before the first
 #            student.
+#   page     the report page, opened in headless Chromium: each student's
+#            row coloured by its verdict, hostile names, errors and output
+#            shown as text and never run, the page's policy enforced, and its
+#            rows sorted by the URL's fragment.
 # SOURCE is the top of the tree, UNITS the folder of this build's scoreprobe.o;
 # CXX names the compiler.
 set -u
@@ -306,6 +310,105 @@ ends() {
   status=$?
   [ $status -ne 0 ] && [ $(($(date +%s) - started)) -lt 5 ] && ! grep -q '^\[' "$work/out" ||
     fail "ends: an unwritable CSV was not refused at once: $(cat "$work/out")"
+}
+
+# The report page as a browser shows it: $1 is the URL, the DOM goes to
+# $work/dom with one row of the table a line.
+browse() {
+  HOME=$work/browser timeout 60 $browser --no-sandbox --disable-gpu --user-data-dir="$work/browser" \
+    --dump-dom "$1" >"$work/dom.raw" 2>"$work/browser.log" || fail "page: the browser failed on $1: $(tail -n 3 "$work/browser.log")"
+  awk '{ gsub(/<tr /, "\n<tr "); gsub(/<\/tbody>/, "\n</tbody>"); print }' "$work/dom.raw" >"$work/dom"
+}
+# The rows of the table in $work/dom (or $1), by their place in name order.
+rows() { sed -n 's/^<tr id="row[0-9]*" class="[a-z]*" data-row="\([0-9]*\)".*/\1/p' "${1-$work/dom}" | tr '\n' ' '; }
+
+page() {
+  # The browser's real program: Debian's wrapper in /usr/bin, or the program
+  # itself where only it is there.
+  browser=
+  for candidate in chromium-headless-shell /usr/lib/chromium/chromium-headless-shell; do
+    command -v $candidate >/dev/null 2>&1 && { browser=$candidate; break; }
+  done
+  if [ -z "$browser" ] && command -v chromium >/dev/null 2>&1; then browser="chromium --headless"; fi
+  [ -n "$browser" ] || { echo "page: no headless Chromium here to open the page with: install chromium-headless-shell" >&2; exit 77; }
+  units
+  c=$work/class
+  mkdir "$c"
+  one() { mkdir -p "$c/$1" && printf '%s\n' "$2" >"$c/$1/counter.cpp"; }
+  one a-crash "$(deed 'raise(SIGABRT);')"
+  one b-build "$(printf '#error </pre></section><script>document.title="compiled"</script>\n%s' "$honest")"
+  one d-honest "$honest"
+  one e-wrong "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 2;/')"
+  # 300 KB over both streams, neither past ./try's limit: a log to cut.
+  one f-long "$(deed 'for (int i = 0; i < 1500; i++) { printf("%0100d\\n", i); fprintf(stderr, "%0100d\\n", i); }')"
+  mkdir "$c/g-refused" && cp "$source/tests/kit/counters/lowercase.cpp" "$c/g-refused/"
+  hostile=$(printf 'h<img src=x onerror=document.title=7>"'\''\001<script>')
+  mkdir "$c/$hostile" && {
+    cat <<'EOF'
+#include <cstdio>
+static void hostile()
+{
+    std::fputs("</pre></section><script>document.title=\"printed\"</script><img src=x onerror=\"document.body.appendChild(document.createElement('blink'))\">\x01\xff\xe2\x80\xae end\n", stdout);
+}
+EOF
+    printf '%s\n' "$honest" | sed 's/void put(int s) { score = s; }/void put(int s) { hostile(); score = s; }/'
+  } >"$c/$hostile/counter.cpp"
+  echo notes >"$c/notes.txt"
+  label=page
+  grade "$c" --jobs 2
+  [ "$status" -eq 0 ] || fail "page: ./grade ended with $status: $(cat "$out")"
+  html=${csv%.csv}.html
+  [ -f "$html" ] || { fail "page: no $html: $(cat "$out")"; return; }
+  [ "$(tail -n 1 "$out")" = "grade: the report page is $html" ] || fail "page: the last line does not name the page: $(tail -n 1 "$out")"
+  # Bytes of a student's reach the page as entities alone.
+  ! LC_ALL=C grep -q "$(printf '[^\t -~]')" "$html" || fail "page: a byte that is not printable ASCII is in the page"
+  [ "$(rows "$html")" = "1 2 3 4 5 6 7 8 " ] || fail "page: the page's own rows are not in name order: $(rows "$html")"
+
+  browse "file://$html"
+  grep -q '<title>Grades of class</title>' "$work/dom" || fail "page: the title is not the page's: $(grep -o '<title>.*</title>' "$work/dom")"
+  [ "$(grep -o '<script' "$work/dom" | wc -l)" -eq 1 ] || fail "page: a script besides the page's own: $(grep -o '<script[^<]*' "$work/dom")"
+  ! grep -q '<img\|<blink' "$work/dom" || fail "page: an element of a student's: $(grep -o '<img[^>]*>\|<blink>' "$work/dom")"
+  grep -q '<meta http-equiv="Content-Security-Policy" content="default-src '\''none'\''; style-src '\''sha256-[A-Za-z0-9+/]*='\''; script-src '\''sha256-[A-Za-z0-9+/]*='\''; ' "$work/dom" ||
+    fail "page: the browser sees no policy that allows the page's own style and script alone: $(grep -o '<meta http-equiv[^>]*>' "$work/dom")"
+  while read -r kind name; do
+    grep -qF "class=\"$kind\" " "$work/dom" && grep "^<tr id=\"row[0-9]*\" class=\"$kind\" " "$work/dom" | grep -qF ">$name</a></td>" ||
+      fail "page: no row of class $kind for $name: $(grep -F "$name" "$work/dom" | head -n 2)"
+  done <<EOF
+stopped a-crash
+build b-build
+passed d-honest
+wrong e-wrong
+passed f-long
+refused g-refused
+passed h&lt;img src=x onerror=document.title=7&gt;"'?&lt;script&gt;
+ungraded notes.txt
+EOF
+  grep -q '&lt;/pre&gt;&lt;/section&gt;&lt;script&gt;document.title="compiled"&lt;/script&gt;' "$work/dom" ||
+    fail "page: the compiler's error is not shown as text: $(grep -F 'compiled' "$work/dom" | head -n 2)"
+  grep -qF "&lt;/pre&gt;&lt;/section&gt;&lt;script&gt;document.title=\"printed\"&lt;/script&gt;&lt;img src=x onerror=\"document.body.appendChild(document.createElement('blink'))\"&gt;$(printf '\357\277\275\357\277\275') end" "$work/dom" ||
+    fail "page: what a student printed is not shown as text: $(grep -F 'printed' "$work/dom" | head -n 2)"
+  [ "$(grep -c '^(the log is cut here, at 256 KiB)$' "$work/dom")" -eq 1 ] || fail "page: the long log is not cut once"
+  [ "$(wc -c <"$html")" -lt 1048576 ] || fail "page: the page is $(wc -c <"$html") bytes"
+  [ "$(grep -c '<section id="log[0-9]*">' "$work/dom")" -eq 8 ] || fail "page: not a log for each of the 8 students"
+
+  # Sorted by the fragment, as a kept link asks: verdicts by kind, each kind
+  # in name order, names backwards, and the longest first.
+  times=$(grep '^"[^(]' "$csv" | awk -F , '{ print $(NF - 1) }' | sort -rn | tr '\n' ' ')
+  for sort in 'verdict:3 5 7 4 6 2 1 8 ' '-student:8 7 6 5 4 3 2 1 ' '-seconds:'; do
+    browse "file://$html#sort=${sort%%:*}"
+    grep -q "<table id=\"grades\" data-sorted=\"${sort%%:*}\"" "$work/dom" || fail "page: #sort=${sort%%:*} did not sort"
+    [ -z "${sort#*:}" ] || [ "$(rows)" = "${sort#*:}" ] || fail "page: #sort=${sort%%:*} gives rows $(rows), not ${sort#*:}"
+  done
+  [ "$(sed -n 's/^<tr id=.*<td class="n">\([0-9.]*\)<\/td><\/tr>.*/\1/p' "$work/dom" | tr '\n' ' ')" = "$times" ] ||
+    fail "page: #sort=-seconds does not put the longest first: $(rows)"
+
+  # The policy as the browser enforces it: a script and a handler that are
+  # not the page's own, put into a copy of it, do nothing.
+  sed 's|<body>|<body><script>document.title="injected"</script><img src=x onerror="document.title='\''handler'\''">|' "$html" >"$work/injected.html"
+  grep -q 'title="injected"' "$work/injected.html" || fail "page: the copy has no script put into it"
+  browse "file://$work/injected.html#sort=verdict"
+  grep -q '<title>Grades of class</title>' "$work/dom" || fail "page: the page's policy let a script run: $(grep -o '<title>.*</title>' "$work/dom")"
+  grep -q 'data-sorted="verdict"' "$work/dom" || fail "page: the page's own script did not run beside the one put in"
 }
 
 $case
