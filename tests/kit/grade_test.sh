@@ -167,6 +167,9 @@ table() {
   one ownlink "$honest"
   ln "$c/ownlink/counter.cpp" "$c/ownlink/backup.txt"
   # A driver-like line of 64 KiB before the driver's own.
+  # A passing Counter that prints a C1 control sequence and a mark that
+  # reverses the line, to its log.
+  one c1 "$(deed 'fprintf(stderr, "\\302\\2332J\\342\\200\\256evil\\n");')"
   one flood "$(deed 'static char line[1 << 16]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
   label=table
   grade "$c" --jobs 2
@@ -182,15 +185,20 @@ table() {
   expect 'tw?in' 'wrong scores'
   expect 'esc?[2J' 'did not compile'
   expect flood 'crashed or ended: '
+  expect c1 passed
   expect thief.cpp 'not graded: thief.cpp: a hard link to a file outside the class'
   expect shared_a 'not graded: counter.cpp: the same file as shared_b/counter.cpp (a hard link)'
   expect shared_b 'not graded: counter.cpp: the same file as shared_a/counter.cpp (a hard link)'
   expect ownlink passed
   ! grep -rq CANARY_hardlinked "$out" "$csv" "${csv%.csv}-logs" || fail "table: the file linked from outside the class was read"
   ! grep -q "$(printf '[\033\r\007]')" "$out" "$csv" || fail "table: a control character reached the table or the CSV"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 18 ] || fail "table: not 18 rows: $(cat "$csv")"
+  # Nor the logs, in which the verdicts' whole texts and the C1 line stand.
+  grep -q 'evil' "${csv%.csv}-logs"/* || fail "table: the C1 Counter's line is not in its log"
+  ! grep -q "$(printf '[\033\r\007]\\|\302[\200-\237]\\|\342\200\256')" "${csv%.csv}-logs"/* ||
+    fail "table: a control character reached a log"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 19 ] || fail "table: not 19 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 11 of 18 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 12 of 19 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
@@ -385,7 +393,7 @@ ungraded notes.txt
 EOF
   grep -q '&lt;/pre&gt;&lt;/section&gt;&lt;script&gt;document.title="compiled"&lt;/script&gt;' "$work/dom" ||
     fail "page: the compiler's error is not shown as text: $(grep -F 'compiled' "$work/dom" | head -n 2)"
-  grep -qF "&lt;/pre&gt;&lt;/section&gt;&lt;script&gt;document.title=\"printed\"&lt;/script&gt;&lt;img src=x onerror=\"document.body.appendChild(document.createElement('blink'))\"&gt;$(printf '\357\277\275\357\277\275') end" "$work/dom" ||
+  grep -qF "&lt;/pre&gt;&lt;/section&gt;&lt;script&gt;document.title=\"printed\"&lt;/script&gt;&lt;img src=x onerror=\"document.body.appendChild(document.createElement('blink'))\"&gt;??? end" "$work/dom" ||
     fail "page: what a student printed is not shown as text: $(grep -F 'printed' "$work/dom" | head -n 2)"
   [ "$(grep -c '^(the log is cut here, at 256 KiB)$' "$work/dom")" -eq 1 ] || fail "page: the long log is not cut once"
   [ "$(wc -c <"$html")" -lt 1048576 ] || fail "page: the page is $(wc -c <"$html") bytes"
