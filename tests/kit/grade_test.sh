@@ -288,7 +288,9 @@ ends() {
   units
   c=$work/class
   mkdir "$c"
-  for n in 1 2 3 4 5 6; do printf '%s\n' "$(deed 'sleep(30);')" >"$c/sleeps $n.cpp"; done
+  # Each driver takes a name of its own, by which one left running is found
+  # among whatever else runs on the machine.
+  for n in 1 2 3 4 5 6; do printf '%s\n' "$(deed 'prctl(PR_SET_NAME, "gradeends"); sleep(30);')" >"$c/sleeps $n.cpp"; done
   # A reader that leaves, Ctrl-C, a hang-up and a stopped terminal: the run and
   # its boxes end within seconds.
   for how in head INT HUP TSTP; do
@@ -310,7 +312,7 @@ ends() {
     sleep 1
     [ $took -lt 25 ] || fail "ends: after $how, the run took $took s"
     ! grep -q "$kit/grad[e]" /proc/[0-9]*/cmdline 2>/dev/null || fail "ends: after $how, a worker is left"
-    ! grep -q '^scoreprobe$' /proc/[0-9]*/comm 2>/dev/null || fail "ends: after $how, a driver is left running"
+    ! grep -q '^gradeends$' /proc/[0-9]*/comm 2>/dev/null || fail "ends: after $how, a driver is left running"
   done
   # A CSV that cannot be written is told before the first student.
   started=$(date +%s)
