@@ -44,7 +44,8 @@ for header in scoreprobe.h scoreprobe_checks.h; do
 done
 if [ "$(cat "$work/found")" != "own: #define SCOREPROBE_H_INCLUDED" ]; then
   echo "contract_header: scoreprobe.h is not the contract alone: more than its guard and the include of scoreprobe_checks.h, or a #pragma once:" >&2
-  sed 's/^/  /' "$work/found" >&2
+  sed -e 's/^/  /' -e '20q' "$work/found" >&2
+  [ "$(wc -l <"$work/found")" -le 20 ] || echo "  (and $(($(wc -l <"$work/found") - 20)) lines more)" >&2
   exit 1
 fi
 echo "contract_header: scoreprobe.h holds its guard and the include of scoreprobe_checks.h, and no code"
