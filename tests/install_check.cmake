@@ -1,5 +1,5 @@
 # Runs cmake --install into a scratch prefix and checks that the eight programs,
-# the two object units, the Counter contract header, the files that let other
+# the two object units, the Counter contract's two headers, the files that let other
 # builds find them, the manual pages and the licence are where MAINTAINING.md
 # says, that the installed object units name no folder of this build, and that
 # an installed program runs.
@@ -14,7 +14,8 @@ set(expected)
 foreach(program orvanta62 orvanta63 orvanta64 binary spawnwait roundtrip killcount exchange)
   list(APPEND expected bin/${program})
 endforeach()
-list(APPEND expected ${LIBDIR}/orvanta/binary.o ${LIBDIR}/orvanta/scoreprobe.o ${INCLUDEDIR}/orvanta/scoreprobe.h
+list(APPEND expected ${LIBDIR}/orvanta/binary.o ${LIBDIR}/orvanta/scoreprobe.o
+     ${INCLUDEDIR}/orvanta/scoreprobe.h ${INCLUDEDIR}/orvanta/scoreprobe_checks.h
      ${LIBDIR}/cmake/orvanta/orvantaConfig.cmake ${LIBDIR}/cmake/orvanta/orvantaConfigVersion.cmake
      ${LIBDIR}/pkgconfig/orvanta-scoreprobe.pc ${DOCDIR}/LICENSE)
 foreach(page orvanta62 orvanta63 orvanta64 binary spawnwait roundtrip killcount exchange)

@@ -39,7 +39,7 @@ kit=$work/kit
 mkdir "$kit" "$work/tmp"
 chmod 1777 "$work/tmp"
 cp "$source/package/kit/try" "$source/package/kit/grade" "$source/package/kit/verdicts" "$source/package/kit/checks.inc" \
-  "$source/linkage/scoreprobe.h" "$kit/"
+  "$source/linkage/scoreprobe.h" "$source/linkage/scoreprobe_checks.h" "$kit/"
 chmod 755 "$kit/try" "$kit/grade"
 export TMPDIR="$work/tmp"
 # The teacher's shell hands ./grade descriptors open on its logs, 7 and 12:

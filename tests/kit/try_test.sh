@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 kit=$work/kit
 mkdir "$kit" "$work/tmp"
 cp "$source/package/kit/try" "$source/package/kit/verdicts" "$source/package/kit/checks.inc" \
-  "$source/linkage/scoreprobe.h" "$kit/"
+  "$source/linkage/scoreprobe.h" "$source/linkage/scoreprobe_checks.h" "$kit/"
 chmod 755 "$kit/try"
 # Every run of ./try makes its scratch folder here, so that one left behind is seen.
 export TMPDIR="$work/tmp"
@@ -109,12 +109,14 @@ setup() {
   for unit in const_get in_class plain template_put_used virtual_base; do
     (cd "$work/student" && ${CXX:-c++} -std=c++20 -c $unit.cpp -o $unit.o) || fail "$unit.cpp does not compile"
   done
-  # A copy of the header that a student left beside a file, out of date: the
-  # kit's own must be the one included, wherever the student's file includes it.
+  # Copies of the headers that a student left beside a file, out of date: the
+  # kit's own must be the ones included, wherever the student's file includes them.
   mkdir "$work/student/own folder"
   cp "$work/student/counter.cpp" "$work/student/own folder/"
   for stale in "$work/student/own folder" "$work/student/header_only"; do
-    sed '/^#define/a #error the stale copy of the header was included' "$kit/scoreprobe.h" >"$stale/scoreprobe.h"
+    for header in scoreprobe.h scoreprobe_checks.h; do
+      sed '/^#define/a #error the stale copy of the header was included' "$kit/$header" >"$stale/$header"
+    done
   done
   # A Counter all in a header that includes scoreprobe.h, with no copy beside
   # it; a folder that keeps an old draft beside the Counter.
