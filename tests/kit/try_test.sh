@@ -166,7 +166,7 @@ counters() {
     [ -z "$before" ] || grep -qF -- "$before" "$work/out" "$work/err" ||
       fail "$files: no '$before' in: $(cat "$work/out" "$work/err")"
     # A refusal speaks of the student's files, never of the kit's machinery.
-    [ "$word" != refused ] || ! grep -E 'scoreprobe\.h:|checks\.inc:|In instantiation|required from' "$work/out" "$work/err" ||
+    [ "$word" != refused ] || ! grep -E 'scoreprobe[a-z_]*\.h:|checks\.inc:|In instantiation|required from' "$work/out" "$work/err" ||
       fail "$files: the refusal shows the kit's own code"
   done <<'EOF'
 counter.cpp|passed|your Counter passed: 78 then 79| Score is 79
