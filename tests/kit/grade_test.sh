@@ -118,7 +118,7 @@ words() {
   eval "$(sed -n '/^word_of_status() {$/,/^}$/p; /^verdict_of() {$/,/^}$/p' "$kit/grade")"
   command -v verdict_of >/dev/null 2>&1 || { fail "./grade has no verdict_of"; return; }
   verdicts=$kit/verdicts
-  wall=10 memory=1 cpu=1 output=1 processes=1 events=
+  wall=10 memory=1 cpu=1 output=1 printed=1 processes=1 events=
   : >"$work/log"
   grep -v '^#' "$verdicts" >"$work/listed"
   [ "$(wc -l <"$work/listed")" -ge 10 ] || fail "package/kit/verdicts lists fewer than 10 verdicts"
@@ -166,10 +166,21 @@ table() {
   mkdir "$c/shared_b" && ln "$c/shared_a/counter.cpp" "$c/shared_b/counter.cpp"
   one ownlink "$honest"
   ln "$c/ownlink/counter.cpp" "$c/ownlink/backup.txt"
-  # A driver-like line of 64 KiB before the driver's own.
   # A passing Counter that prints a C1 control sequence and a mark that
   # reverses the line, to its log.
   one c1 "$(deed 'fprintf(stderr, "\\302\\2332J\\342\\200\\256evil\\n");')"
+  # Files as ./try takes them: a .cc file, a Counter all in a header; and a
+  # Mac archive's leftovers beside the students.
+  mkdir "$c/cc_ext" && printf '%s\n' "$honest" >"$c/cc_ext/counter.cc"
+  mkdir "$c/in_a_header" && printf '#pragma once\n%s\n' "$honest" >"$c/in_a_header/counter.h"
+  mkdir -p "$c/__MACOSX/cc_ext" && printf 'Mac\n' >"$c/__MACOSX/cc_ext/._counter.cc"
+  # What each verdict names: the rule and the line, the member never
+  # defined, the call that did not return, the limit of what is printed.
+  one const_get "$(printf '%s\n' "$honest" | sed 's/int get() {/int get() const {/')"
+  one static_member "$(printf '%s\n' "$honest" | sed 's/int score;/int score; static int calls;/; s/int get() { return score; }/int get() { ++calls; return score; }/')"
+  one hangs "$(printf '%s\n' "$honest" | sed 's/int get() { return score; }/int get() { for (;;) pause(); return score; }/; 1i #include <unistd.h>')"
+  one prints "$(deed 'for (;;) std::printf("%s", "0123456789abcdef");')"
+  # A driver-like line of 64 KiB before the driver's own.
   one flood "$(deed 'static char line[1 << 16]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
   label=table
   grade "$c" --jobs 2
@@ -186,6 +197,14 @@ table() {
   expect 'esc?[2J' 'did not compile'
   expect flood 'crashed or ended: '
   expect c1 passed
+  expect cc_ext passed
+  expect in_a_header passed
+  expect __MACOSX 'not a submission'
+  expect const_get 'refused: Counter contract: get must be a plain non-const member int get(); at ./counter.cpp:'
+  expect static_member 'did not link: Counter::calls is a static member declared in your Counter and never defined'
+  expect hangs 'did not return: get()'
+  [ "$(verdict '"hangs"')" = 'did not return: get()' ] || fail "table: hangs: $(verdict '"hangs"')"
+  expect prints 'stopped: printed more than 256 KiB on standard output or standard error'
   expect thief.cpp 'not graded: thief.cpp: a hard link to a file outside the class'
   expect shared_a 'not graded: counter.cpp: the same file as shared_b/counter.cpp (a hard link)'
   expect shared_b 'not graded: counter.cpp: the same file as shared_a/counter.cpp (a hard link)'
@@ -196,9 +215,9 @@ table() {
   grep -q 'evil' "${csv%.csv}-logs"/* || fail "table: the C1 Counter's line is not in its log"
   ! grep -q "$(printf '[\033\r\007]\\|\302[\200-\237]\\|\342\200\256')" "${csv%.csv}-logs"/* ||
     fail "table: a control character reached a log"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 19 ] || fail "table: not 19 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 26 ] || fail "table: not 26 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 12 of 19 passed$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 14 of 25 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
@@ -397,7 +416,7 @@ EOF
     fail "page: the compiler's error is not shown as text: $(grep -F 'compiled' "$work/dom" | head -n 2)"
   grep -qF "&lt;/pre&gt;&lt;/section&gt;&lt;script&gt;document.title=\"printed\"&lt;/script&gt;&lt;img src=x onerror=\"document.body.appendChild(document.createElement('blink'))\"&gt;??? end" "$work/dom" ||
     fail "page: what a student printed is not shown as text: $(grep -F 'printed' "$work/dom" | head -n 2)"
-  [ "$(grep -c '^(the log is cut here, at 256 KiB)$' "$work/dom")" -eq 1 ] || fail "page: the long log is not cut once"
+  [ "$(grep -c '^(the log is cut here: [0-9]* bytes are left out, and its last 16 KiB follow)$' "$work/dom")" -eq 1 ] || fail "page: the long log is not cut once"
   [ "$(wc -c <"$html")" -lt 1048576 ] || fail "page: the page is $(wc -c <"$html") bytes"
   [ "$(grep -c '<section id="log[0-9]*">' "$work/dom")" -eq 8 ] || fail "page: not a log for each of the 8 students"
 
