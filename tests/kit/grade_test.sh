@@ -131,11 +131,14 @@ words() {
     verdict_of 0 "$work/report" "$work/status" "$work/log"
     case $verdict in *'no verdict'*) fail "./grade has no verdict for status $status ($word): $verdict" ;; esac
   done <"$work/listed"
-  # A report that is not one of ./try's is no verdict, whatever it says.
-  printf 'passed 78 79 exit:0 and more\n' >"$work/report"
+  # A report that is not one of ./try's is no verdict, whatever it says:
+  # more words, or scores that a spreadsheet would compute or take for dates.
   echo 7 >"$work/status"
-  verdict_of 0 "$work/report" "$work/status" "$work/log"
-  case $verdict in passed*) fail "./grade took a malformed report for a pass" ;; esac
+  for report in 'passed 78 79 exit:0 and more' 'passed -2-3 12-25 exit:0' 'passed 78 7-9 exit:0' 'passed - -- exit:0'; do
+    printf '%s\n' "$report" >"$work/report"
+    verdict_of 0 "$work/report" "$work/status" "$work/log"
+    case $verdict in passed*) fail "./grade took the malformed report '$report' for a pass" ;; esac
+  done
 }
 
 table() {
@@ -166,6 +169,11 @@ table() {
   mkdir "$c/shared_b" && ln "$c/shared_a/counter.cpp" "$c/shared_b/counter.cpp"
   one ownlink "$honest"
   ln "$c/ownlink/counter.cpp" "$c/ownlink/backup.txt"
+  # Names without end for one file of its own, each of which would be
+  # copied whole.
+  one many "$honest"
+  i=0
+  while [ $i -lt 1000 ]; do ln "$c/many/counter.cpp" "$c/many/copy $i.txt"; i=$((i + 1)); done
   # A passing Counter that prints a C1 control sequence and a mark that
   # reverses the line, to its log.
   one c1 "$(deed 'fprintf(stderr, "\\302\\2332J\\342\\200\\256evil\\n");')"
@@ -209,15 +217,16 @@ table() {
   expect shared_a 'not graded: counter.cpp: the same file as shared_b/counter.cpp (a hard link)'
   expect shared_b 'not graded: counter.cpp: the same file as shared_a/counter.cpp (a hard link)'
   expect ownlink passed
+  expect many 'not graded: its files are more than 1000'
   ! grep -rq CANARY_hardlinked "$out" "$csv" "${csv%.csv}-logs" || fail "table: the file linked from outside the class was read"
   ! grep -q "$(printf '[\033\r\007]')" "$out" "$csv" || fail "table: a control character reached the table or the CSV"
   # Nor the logs, in which the verdicts' whole texts and the C1 line stand.
   grep -q 'evil' "${csv%.csv}-logs"/* || fail "table: the C1 Counter's line is not in its log"
   ! grep -q "$(printf '[\033\r\007]\\|\302[\200-\237]\\|\342\200\256')" "${csv%.csv}-logs"/* ||
     fail "table: a control character reached a log"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 26 ] || fail "table: not 26 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 27 ] || fail "table: not 27 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 14 of 25 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 14 of 26 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
@@ -339,6 +348,22 @@ ends() {
   status=$?
   [ $status -ne 0 ] && [ $(($(date +%s) - started)) -lt 5 ] && ! grep -q '^\[' "$work/out" ||
     fail "ends: an unwritable CSV was not refused at once: $(cat "$work/out")"
+  # So is a class whose submissions another user can still change while it is
+  # graded: a student's own folder, and a file anyone may write.
+  for open_to in owner mode; do
+    mkdir "$work/open" && cp -R "$c/sleeps 1.cpp" "$work/open/" && mkdir "$work/open/mallory" || return
+    if [ $open_to = owner ]; then
+      [ "$(id -u)" = 0 ] || { rm -rf "$work/open"; continue; }
+      chown 65534 "$work/open/mallory"
+    else
+      chmod o+w "$work/open/sleeps 1.cpp"
+    fi
+    (cd "$work" && $shell "$kit/grade" "$work/open") >"$work/out" 2>&1
+    status=$?
+    [ $status -eq 1 ] && grep -q 'can be changed by another user while it is graded' "$work/out" &&
+      ! grep -q '^\[' "$work/out" || fail "ends: a class open to another user ($open_to) was graded: $(cat "$work/out")"
+    rm -rf "$work/open" "$work/open-grades.csv" "$work/open-grades-logs" "$work/open-grades.html"
+  done
 }
 
 # The report page as a browser shows it: $1 is the URL, the DOM goes to
