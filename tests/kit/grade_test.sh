@@ -446,9 +446,11 @@ EOF
   [ "$(grep -c '<section id="log[0-9]*">' "$work/dom")" -eq 8 ] || fail "page: not a log for each of the 8 students"
 
   # Sorted by the fragment, as a kept link asks: verdicts by kind, each kind
-  # in name order, names backwards, and the longest first.
+  # in name order, names backwards, the highest second score first (rows
+  # without one last, either way), and the longest first.
   times=$(grep '^"[^(]' "$csv" | awk -F , '{ print $(NF - 1) }' | sort -rn | tr '\n' ' ')
-  for sort in 'verdict:3 5 7 4 6 2 1 8 ' '-student:8 7 6 5 4 3 2 1 ' '-seconds:'; do
+  for sort in 'verdict:3 5 7 4 6 2 1 8 ' '-student:8 7 6 5 4 3 2 1 ' '-second:4 3 5 7 1 2 6 8 ' 'second:3 5 7 4 1 2 6 8 ' \
+    '-seconds:'; do
     browse "file://$html#sort=${sort%%:*}"
     grep -q "<table id=\"grades\" data-sorted=\"${sort%%:*}\"" "$work/dom" || fail "page: #sort=${sort%%:*} did not sort"
     [ -z "${sort#*:}" ] || [ "$(rows)" = "${sort#*:}" ] || fail "page: #sort=${sort%%:*} gives rows $(rows), not ${sort#*:}"
