@@ -349,20 +349,22 @@ ends() {
   [ $status -ne 0 ] && [ $(($(date +%s) - started)) -lt 5 ] && ! grep -q '^\[' "$work/out" ||
     fail "ends: an unwritable CSV was not refused at once: $(cat "$work/out")"
   # So is a class whose submissions another user can still change while it is
-  # graded: a student's own folder, and a file anyone may write.
-  for open_to in owner mode; do
-    mkdir "$work/open" && cp -R "$c/sleeps 1.cpp" "$work/open/" && mkdir "$work/open/mallory" || return
-    if [ $open_to = owner ]; then
-      [ "$(id -u)" = 0 ] || { rm -rf "$work/open"; continue; }
-      chown 65534 "$work/open/mallory"
-    else
-      chmod o+w "$work/open/sleeps 1.cpp"
-    fi
-    (cd "$work" && $shell "$kit/grade" "$work/open") >"$work/out" 2>&1
+  # graded: a student's own folder, a file anyone may write, and a class in
+  # a folder anyone may write (without /tmp's sticky bit).
+  for open_to in owner mode above; do
+    mkdir -p "$work/wide/open" && cp -R "$c/sleeps 1.cpp" "$work/wide/open/" && mkdir "$work/wide/open/mallory" || return
+    case $open_to in
+      owner)
+        [ "$(id -u)" = 0 ] || { rm -rf "$work/wide"; continue; }
+        chown 65534 "$work/wide/open/mallory" ;;
+      mode) chmod o+w "$work/wide/open/sleeps 1.cpp" ;;
+      above) chmod 777 "$work/wide" ;;
+    esac
+    (cd "$work" && $shell "$kit/grade" "$work/wide/open") >"$work/out" 2>&1
     status=$?
     [ $status -eq 1 ] && grep -q 'can be changed by another user while it is graded' "$work/out" &&
       ! grep -q '^\[' "$work/out" || fail "ends: a class open to another user ($open_to) was graded: $(cat "$work/out")"
-    rm -rf "$work/open" "$work/open-grades.csv" "$work/open-grades-logs" "$work/open-grades.html"
+    rm -rf "$work/wide" "$work/open-grades.csv" "$work/open-grades-logs" "$work/open-grades.html"
   done
 }
 
