@@ -190,8 +190,41 @@ table() {
   one prints "$(deed 'for (;;) std::printf("%s", "0123456789abcdef");')"
   # A driver-like line of 64 KiB before the driver's own.
   one flood "$(deed 'static char line[1 << 16]; memset(line, 55, sizeof line - 1); fprintf(stderr, "scoreprobe: %s\\n", line); raise(SIGABRT);')"
+  # A student who can still write its folder while it is graded (a group or
+  # an ACL lets it) swaps each of its files with a link to a file of the
+  # teacher's, over and over: the copy must follow none of them.
+  printf 'CANARY_swapped_secret\n' >"$work/canary.txt"
+  one swapped "$(deed 'char path[16], text[32]; for (int i = 0; i < 200; i++) { std::snprintf(path, sizeof path, "d%d", i); int fd = open(path, O_RDONLY); ssize_t n = fd < 0 ? 0 : read(fd, text, sizeof text - 1); if (n > 0 \&\& !std::strncmp(text, "CANARY", 6)) std::fprintf(stderr, "LEAK %.*s\\n", int(n), text); if (fd >= 0) close(fd); }')"
+  i=0
+  while [ $i -lt 200 ]; do
+    printf 'plain\n' >"$c/swapped/d$i" && ln -s "$work/canary.txt" "$c/swapped/.l$i"
+    i=$((i + 1))
+  done
+  cat >"$work/swapper.cpp" <<'EOF'
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+// Exchanges each dN with its link .lN, without end.
+int main(int, char **argv)
+{
+    int folder = open(argv[1], O_RDONLY | O_DIRECTORY);
+    char a[16], b[16];
+    for (;;)
+        for (int i = 0; i < 200; i++) {
+            std::snprintf(a, sizeof a, "d%d", i);
+            std::snprintf(b, sizeof b, ".l%d", i);
+            syscall(SYS_renameat2, folder, a, folder, b, 2);
+        }
+}
+EOF
+  ${CXX:-c++} -O1 "$work/swapper.cpp" -o "$work/swapper" || fail "table: the swapper does not compile"
+  "$work/swapper" "$c/swapped" &
+  swapper=$!
   label=table
   grade "$c" --jobs 2
+  kill $swapper
+  wait $swapper 2>/dev/null
   [ "$status" -eq 0 ] || fail "table: ./grade ended with $status: $(cat "$out")"
   expect "'=HYPERLINK(\"\"https:\"\"&A1,\"\"x\"\")" passed
   expect "'@SUM(A1)" passed
@@ -213,10 +246,13 @@ table() {
   expect hangs 'did not return: get()'
   [ "$(verdict '"hangs"')" = 'did not return: get()' ] || fail "table: hangs: $(verdict '"hangs"')"
   expect prints 'stopped: printed more than 256 KiB on standard output or standard error'
-  expect thief.cpp 'not graded: thief.cpp: a hard link to a file outside the class'
-  expect shared_a 'not graded: counter.cpp: the same file as shared_b/counter.cpp (a hard link)'
-  expect shared_b 'not graded: counter.cpp: the same file as shared_a/counter.cpp (a hard link)'
+  expect thief.cpp 'not graded: thief.cpp is a hard link to a file that has a name outside this submission'
+  expect shared_a 'not graded: counter.cpp is a hard link to a file that has a name outside this submission'
+  expect shared_b 'not graded: counter.cpp is a hard link to a file that has a name outside this submission'
   expect ownlink passed
+  expect swapped passed
+  ! grep -rq CANARY_swapped "$out" "$csv" "${csv%.csv}-logs" "${csv%.csv}.html" ||
+    fail "table: a file the copy reached through a link swapped in reached the grades"
   expect many 'not graded: its files are more than 1000'
   ! grep -rq CANARY_hardlinked "$out" "$csv" "${csv%.csv}-logs" || fail "table: the file linked from outside the class was read"
   ! grep -q "$(printf '[\033\r\007]')" "$out" "$csv" || fail "table: a control character reached the table or the CSV"
@@ -224,9 +260,9 @@ table() {
   grep -q 'evil' "${csv%.csv}-logs"/* || fail "table: the C1 Counter's line is not in its log"
   ! grep -q "$(printf '[\033\r\007]\\|\302[\200-\237]\\|\342\200\256')" "${csv%.csv}-logs"/* ||
     fail "table: a control character reached a log"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 27 ] || fail "table: not 27 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 28 ] || fail "table: not 28 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 14 of 26 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 15 of 27 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
@@ -349,7 +385,7 @@ ends() {
   [ $status -ne 0 ] && [ $(($(date +%s) - started)) -lt 5 ] && ! grep -q '^\[' "$work/out" ||
     fail "ends: an unwritable CSV was not refused at once: $(cat "$work/out")"
   # So is a class whose submissions another user can still change while it is
-  # graded: a student's own folder, a file anyone may write, and a class in
+  # graded: a student's own folder, a folder anyone may write, and a class in
   # a folder anyone may write (without /tmp's sticky bit).
   for open_to in owner mode above; do
     mkdir -p "$work/wide/open" && cp -R "$c/sleeps 1.cpp" "$work/wide/open/" && mkdir "$work/wide/open/mallory" || return
@@ -357,7 +393,7 @@ ends() {
       owner)
         [ "$(id -u)" = 0 ] || { rm -rf "$work/wide"; continue; }
         chown 65534 "$work/wide/open/mallory" ;;
-      mode) chmod o+w "$work/wide/open/sleeps 1.cpp" ;;
+      mode) chmod o+w "$work/wide/open/mallory" ;;
       above) chmod 777 "$work/wide" ;;
     esac
     (cd "$work" && $shell "$kit/grade" "$work/wide/open") >"$work/out" 2>&1
