@@ -288,6 +288,8 @@ boxes() {
   # The environment of pid 1, and of this process, as the driver's line.
   printf '%s\n' "$(deed 'static char t[65536]; for (const char *p : {"/proc/1/environ", "/proc/self/environ"}) { int fd = open(p, O_RDONLY); ssize_t n = fd < 0 ? 0 : read(fd, t, sizeof t - 1); for (ssize_t i = 0; i < n; i++) if (!t[i]) t[i] = 32; if (n > 0) fprintf(stderr, "scoreprobe: %.*s\\n", int(n), t); }')" >"$c/environment.cpp"
   printf '%s\n' "$(deed 'for (int fd = 3; fd < 64; fd++) if (write(fd, "LEAKED\\n", 7) == 7) fprintf(stderr, "wrote %d\\n", fd);')" >"$c/descriptors.cpp"
+  # Each mount the box shows that would honour a setuid bit.
+  printf '%s\n' "$(deed 'FILE *f = fopen("/proc/self/mountinfo", "r"); char l[4096], m[1024], o[1024]; if (f) while (fgets(l, sizeof l, f)) if (sscanf(l, "%*s %*s %*s %*s %1023s %1023s", m, o) == 2 ? !strstr(o, "nosuid") : false) fprintf(stderr, "suid at %s\\n", m);')" >"$c/mounts.cpp"
   printf '%s\n' "$(deed 'if (fork() == 0) { setsid(); prctl(PR_SET_NAME, "gradeleft"); for (;;) pause(); } sleep(1); kill(0, SIGSTOP);')" >"$c/clock.cpp"
   kinds=none
   command -v bwrap >/dev/null 2>&1 && kinds="$kinds bwrap"
@@ -325,6 +327,9 @@ boxes() {
       [ $took -lt 40 ] || fail "$label: the class took $took s"
       expect honest.cpp passed
       expect clock.cpp 'stopped: still running'
+      expect mounts.cpp passed
+      [ $kind = none ] || ! grep -rq '^suid at' "${csv%.csv}-logs" ||
+        fail "$label: a mount of the box honours setuid bits: $(grep -rh '^suid at' "${csv%.csv}-logs")"
       ! grep -rq teacher-secret "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
       # A box's pid 1 shows the box's own environment, not the folders of the
       # teacher's shell.
