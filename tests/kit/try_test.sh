@@ -165,6 +165,9 @@ counters() {
     esac
     [ -z "$before" ] || grep -qF -- "$before" "$work/out" "$work/err" ||
       fail "$files: no '$before' in: $(cat "$work/out" "$work/err")"
+    # The shell's own word on a run that a signal ended is not the run's.
+    ! grep -qxE 'Terminated|Killed|Segmentation fault( \(core dumped\))?|Aborted( \(core dumped\))?' "$work/err" ||
+      fail "$files: the shell's own line on the run is shown: $(tail -n 4 "$work/err")"
     # A refusal speaks of the student's files, never of the kit's machinery.
     [ "$word" != refused ] || ! grep -E 'scoreprobe[a-z_]*\.h:|checks\.inc:|In instantiation|required from' "$work/out" "$work/err" ||
       fail "$files: the refusal shows the kit's own code"
