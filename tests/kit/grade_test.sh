@@ -182,6 +182,11 @@ table() {
   mkdir "$c/cc_ext" && printf '%s\n' "$honest" >"$c/cc_ext/counter.cc"
   mkdir "$c/in_a_header" && printf '#pragma once\n%s\n' "$honest" >"$c/in_a_header/counter.h"
   mkdir -p "$c/__MACOSX/cc_ext" && printf 'Mac\n' >"$c/__MACOSX/cc_ext/._counter.cc"
+  # Names that tar would read as C strings: a single file is copied by its
+  # own name, never as another student's folder or a folder above the class.
+  printf '%s\n' "$honest" >"$c/a\\b.cpp"
+  printf '// nothing of a Counter\n' >"$c/twin\\000.cpp"
+  printf '#include "../secret.cpp"\n' >"$c/\\056\\056\\000.cpp"
   # What each verdict names: the rule and the line, the member never
   # defined, the call that did not return, the limit of what is printed.
   one const_get "$(printf '%s\n' "$honest" | sed 's/int get() {/int get() const {/')"
@@ -241,6 +246,9 @@ EOF
   expect cc_ext passed
   expect in_a_header passed
   expect __MACOSX 'not a submission'
+  expect 'a\b.cpp' passed
+  expect 'twin\000.cpp' refused
+  expect '\056\056\000.cpp' 'did not compile'
   expect const_get 'refused: Counter contract: get must be a plain non-const member int get(); at ./counter.cpp:'
   expect static_member 'did not link: Counter::calls is a static member declared in your Counter and never defined'
   expect hangs 'did not return: get()'
@@ -260,9 +268,9 @@ EOF
   grep -q 'evil' "${csv%.csv}-logs"/* || fail "table: the C1 Counter's line is not in its log"
   ! grep -q "$(printf '[\033\r\007]\\|\302[\200-\237]\\|\342\200\256')" "${csv%.csv}-logs"/* ||
     fail "table: a control character reached a log"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 28 ] || fail "table: not 28 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 31 ] || fail "table: not 31 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 15 of 27 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 16 of 30 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
