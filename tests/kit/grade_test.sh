@@ -299,6 +299,10 @@ boxes() {
   # Each mount the box shows that would honour a setuid bit.
   printf '%s\n' "$(deed 'FILE *f = fopen("/proc/self/mountinfo", "r"); char l[4096], m[1024], o[1024]; if (f) while (fgets(l, sizeof l, f)) if (sscanf(l, "%*s %*s %*s %*s %1023s %1023s", m, o) == 2 ? !strstr(o, "nosuid") : false) fprintf(stderr, "suid at %s\\n", m);')" >"$c/mounts.cpp"
   printf '%s\n' "$(deed 'if (fork() == 0) { setsid(); prctl(PR_SET_NAME, "gradeleft"); for (;;) pause(); } sleep(1); kill(0, SIGSTOP);')" >"$c/clock.cpp"
+  # A Counter that takes its time, during which another user of the machine
+  # looks for its file in the grader's temporary folder, as in /tmp.
+  printf '%s\n// CANARY_in_the_box\n' "$(deed 'sleep(2);')" >"$c/slow.cpp"
+  chmod 711 "$work" && chmod 1777 "$work/tmp"
   kinds=none
   command -v bwrap >/dev/null 2>&1 && kinds="$kinds bwrap"
   command -v unshare >/dev/null 2>&1 && kinds="$kinds unshare"
@@ -325,7 +329,15 @@ boxes() {
     for who in $users; do
       label="$kind as $who"
       started=$(date +%s)
+      peeker=
+      if [ "$(id -u)" = 0 ]; then
+        setpriv --reuid=65533 --regid=65533 --clear-groups sh -c \
+          'while :; do for d in "$1"/tmp/*/ "$1"/here.*/*/; do for i in 1 2 3 4 5 6; do cat "$d/box/$i/files/slow.cpp"; done; done 2>/dev/null; sleep 0.1; done' sh "$work" >"$work/peeked" &
+        peeker=$!
+      fi
       PATH=$path ORVANTA_GRADE_SECRET=teacher-secret grade "$c" $option
+      [ -z "$peeker" ] || { kill $peeker; wait $peeker 2>/dev/null; }
+      ! grep -q CANARY_in_the_box "$work/peeked" 2>/dev/null || fail "$label: another user read a submission while it was graded"
       took=$(($(date +%s) - started))
       if [ $kind != none ] && ! grep -q "each in a box of" "$out"; then
         echo "$label: no such box here: $(head -n 3 "$out")" >&2
@@ -334,6 +346,7 @@ boxes() {
       [ "$status" -eq 0 ] || fail "$label: ./grade ended with $status: $(cat "$out")"
       [ $took -lt 40 ] || fail "$label: the class took $took s"
       expect honest.cpp passed
+      expect slow.cpp passed
       expect clock.cpp 'stopped: still running'
       expect mounts.cpp passed
       [ $kind = none ] || ! grep -rq '^suid at' "${csv%.csv}-logs" ||
