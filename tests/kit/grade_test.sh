@@ -93,6 +93,10 @@ grade() {
   out=$work/out
   here=$work/here.$(date +%s%N)
   mkdir -p "$here" && chmod 777 "$here"
+  # A folder of another user's, with a log of an earlier run in it.
+  if [ -n "${here_owner-}" ]; then
+    mkdir "$here/${class##*/}-grades-logs" && : >"$here/${class##*/}-grades-logs/999.log" && chown -R "$here_owner" "$here"
+  fi
   : >"$work/fd7"
   : >"$work/fd12"
   chmod 666 "$work/fd7" "$work/fd12"
@@ -227,6 +231,8 @@ EOF
   "$work/swapper" "$c/swapped" &
   swapper=$!
   label=table
+  # Root grades into a user's folder: what it writes there is that user's.
+  [ "$(id -u)" != 0 ] || here_owner=65534:65534
   grade "$c" --jobs 2
   kill $swapper
   wait $swapper 2>/dev/null
@@ -246,6 +252,10 @@ EOF
   expect cc_ext passed
   expect in_a_header passed
   expect __MACOSX 'not a submission'
+  here_owner=
+  [ "$(id -u)" != 0 ] || [ -z "$(find "$here" ! -user 65534)" ] ||
+    fail "table: root left files of its own in a user's folder: $(find "$here" ! -user 65534)"
+  [ ! -e "${csv%.csv}-logs/999.log" ] || fail "table: the log of an earlier run is left among the new ones"
   expect 'a\b.cpp' passed
   expect 'twin\000.cpp' refused
   expect '\056\056\000.cpp' 'did not compile'
