@@ -309,6 +309,22 @@ boxes() {
   # Each mount the box shows that would honour a setuid bit.
   printf '%s\n' "$(deed 'FILE *f = fopen("/proc/self/mountinfo", "r"); char l[4096], m[1024], o[1024]; if (f) while (fgets(l, sizeof l, f)) if (sscanf(l, "%*s %*s %*s %*s %1023s %1023s", m, o) == 2 ? !strstr(o, "nosuid") : false) fprintf(stderr, "suid at %s\\n", m);')" >"$c/mounts.cpp"
   printf '%s\n' "$(deed 'if (fork() == 0) { setsid(); prctl(PR_SET_NAME, "gradeleft"); for (;;) pause(); } sleep(1); kill(0, SIGSTOP);')" >"$c/clock.cpp"
+  # The teacher's session keyring holds a key, which a Counter looks for.
+  printf '#include <sys/syscall.h>\n%s\n' "$(deed 'long k = syscall(SYS_keyctl, 10, -3, "user", "orvanta-teacher", 0); char t[64] = {0}; if (k > 0 \&\& syscall(SYS_keyctl, 11, k, t, sizeof t - 1) > 0) fprintf(stderr, "LEAK %s\\n", t);')" >"$c/keyring.cpp"
+  cat >"$work/addkey.cpp" <<'EOF'
+#include <sys/syscall.h>
+#include <unistd.h>
+// Puts a key in the session keyring, then runs its command with it.
+int main(int, char **argv)
+{
+    if (syscall(SYS_add_key, "user", "orvanta-teacher", "CANARY_keyring", 14, -3) < 0)
+        return 125;
+    execvp(argv[1], argv + 1);
+    return 127;
+}
+EOF
+  ${CXX:-c++} -O1 "$work/addkey.cpp" -o "$work/addkey" || fail "boxes: addkey does not compile"
+  opener="$work/addkey $opener"
   # A Counter that takes its time, during which another user of the machine
   # looks for its file in the grader's temporary folder, as in /tmp.
   printf '%s\n// CANARY_in_the_box\n' "$(deed 'sleep(2);')" >"$c/slow.cpp"
@@ -362,6 +378,8 @@ boxes() {
       [ $kind = none ] || ! grep -rq '^suid at' "${csv%.csv}-logs" ||
         fail "$label: a mount of the box honours setuid bits: $(grep -rh '^suid at' "${csv%.csv}-logs")"
       ! grep -rq teacher-secret "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
+      expect keyring.cpp passed
+      [ $kind = none ] || ! grep -rq CANARY_keyring "$csv" "${csv%.csv}-logs" || fail "$label: a box read the teacher's keyring"
       # A box's pid 1 shows the box's own environment, not the folders of the
       # teacher's shell.
       [ $kind = none ] || ! grep -rq "$here" "${csv%.csv}-logs" || fail "$label: the teacher's folders reached a box"
