@@ -35,4 +35,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs are dynamic: qemu-user finds the target's loader and C library
 # under QEMU_LD_PREFIX, and passes the variable on to every program the tests
 # start, which the kernel hands to qemu-user again (see tools/binfmt).
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env QEMU_LD_PREFIX=${ORVANTA_CROSS_ROOT} ${ORVANTA_QEMU_PROGRAM})
+# ORVANTA_TESTS_ON_TARGET builds the tests to run on a system of the target
+# instead (a chroot or container of that architecture), whose own loader and
+# libraries the programs find as they stand, however its kernel runs them.
+if(NOT ORVANTA_TESTS_ON_TARGET)
+  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env QEMU_LD_PREFIX=${ORVANTA_CROSS_ROOT} ${ORVANTA_QEMU_PROGRAM})
+endif()
