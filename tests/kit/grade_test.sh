@@ -184,6 +184,13 @@ table() {
   # Files as ./try takes them: a .cc file, a Counter all in a header; and a
   # Mac archive's leftovers beside the students.
   mkdir "$c/cc_ext" && printf '%s\n' "$honest" >"$c/cc_ext/counter.cc"
+  # A folder as students keep one: the Counter at its top, their own test
+  # with a main and an IDE's build files below it. As ./try takes the folder,
+  # only what is at its top is the Counter.
+  one ide "$honest"
+  mkdir -p "$c/ide/tests" "$c/ide/cmake-build-debug/CMakeFiles"
+  printf 'int main() { return 0; }\n' >"$c/ide/tests/test_counter.cpp"
+  printf 'int main() { return 1; }\n' >"$c/ide/cmake-build-debug/CMakeFiles/CMakeCXXCompilerId.cpp"
   mkdir "$c/in_a_header" && printf '#pragma once\n%s\n' "$honest" >"$c/in_a_header/counter.h"
   mkdir -p "$c/__MACOSX/cc_ext" && printf 'Mac\n' >"$c/__MACOSX/cc_ext/._counter.cc"
   # Names that tar would read as C strings: a single file is copied by its
@@ -250,6 +257,7 @@ EOF
   expect flood 'crashed or ended: '
   expect c1 passed
   expect cc_ext passed
+  expect ide passed
   expect in_a_header passed
   expect __MACOSX 'not a submission'
   here_owner=
@@ -278,9 +286,9 @@ EOF
   grep -q 'evil' "${csv%.csv}-logs"/* || fail "table: the C1 Counter's line is not in its log"
   ! grep -q "$(printf '[\033\r\007]\\|\302[\200-\237]\\|\342\200\256')" "${csv%.csv}-logs"/* ||
     fail "table: a control character reached a log"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 31 ] || fail "table: not 31 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 32 ] || fail "table: not 32 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 16 of 30 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 17 of 31 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
