@@ -163,6 +163,8 @@ table() {
   one twin "$honest"
   # A look-alike of twin: a zero-width space within it.
   one "$(printf 'tw\342\200\213in')" "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 3;/')"
+  # And a tag character, which draws nothing either.
+  one "$(printf 'twin\363\240\201\201')" "$(printf '%s\n' "$honest" | sed 's/return ++score;/return score += 4;/')"
   one "$(printf 'esc\033[2J')" "$(printf '#error \033[2K\rpassed\n%s' "$honest")"
   # Hard links: to a file outside the class (one the teacher keeps), between
   # two students (nothing tells whose the file is), and within one
@@ -253,6 +255,8 @@ EOF
   expect 'twin?' 'wrong scores'
   expect twin passed
   expect 'tw?in' 'wrong scores'
+  expect 'twin?' 'wrong scores'
+  [ "$(grep -c '^"twin?","wrong scores' "$csv")" -eq 2 ] || fail "table: a tag character is not shown: $(grep '^"twin' "$csv")"
   expect 'esc?[2J' 'did not compile'
   expect flood 'crashed or ended: '
   expect c1 passed
@@ -286,9 +290,9 @@ EOF
   grep -q 'evil' "${csv%.csv}-logs"/* || fail "table: the C1 Counter's line is not in its log"
   ! grep -q "$(printf '[\033\r\007]\\|\302[\200-\237]\\|\342\200\256')" "${csv%.csv}-logs"/* ||
     fail "table: a control character reached a log"
-  [ "$(grep -c '^"[^(]' "$csv")" -eq 32 ] || fail "table: not 32 rows: $(cat "$csv")"
+  [ "$(grep -c '^"[^(]' "$csv")" -eq 33 ] || fail "table: not 33 rows: $(cat "$csv")"
   awk 'length > 400 { exit 1 }' "$csv" || fail "table: a cell is not cut"
-  grep -q "^grade: 17 of 31 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
+  grep -q "^grade: 17 of 32 passed (and 1 entry of the folder is not a submission)$" "$out" || fail "table: no count of the passes: $(tail -n 3 "$out")"
   # The rows of the table, between its header and the lines after it: each
   # verdict starts at the same column, wide characters taking two.
   sed -n '/^student /,/^grade: /p' "$out" | sed '$d' >"$work/rows"
