@@ -92,7 +92,8 @@ grade() {
   shift
   out=$work/out
   here=$work/here.$(date +%s%N)
-  mkdir -p "$here" && chmod 777 "$here"
+  mkdir -p "$here"
+  if [ "$who" = self ]; then chmod 755 "$here"; else chown 65534:65534 "$here"; fi
   # A folder of another user's, with a log of an earlier run in it.
   if [ -n "${here_owner-}" ]; then
     mkdir "$here/${class##*/}-grades-logs" && : >"$here/${class##*/}-grades-logs/999.log" && chown -R "$here_owner" "$here"
@@ -265,6 +266,17 @@ EOF
   expect in_a_header passed
   expect __MACOSX 'not a submission'
   here_owner=
+  # Root refuses to write its outputs where others may write: a link left
+  # there by the name of the CSV would have it write a file of root's.
+  if [ "$(id -u)" = 0 ]; then
+    mkdir "$work/shared" && chmod 1777 "$work/shared" && printf 'CANARY_root_only\n' >"$work/root_only" &&
+      chmod 600 "$work/root_only" && ln -s "$work/root_only" "$work/shared/small-grades.csv"
+    mkdir "$work/small" && printf '%s\n' "$honest" >"$work/small/one.cpp"
+    (cd "$work" && $shell "$kit/grade" --csv "$work/shared/small-grades.csv" "$work/small") >"$work/shared.out" 2>&1 &&
+      fail "table: root graded into a folder others may write: $(cat "$work/shared.out")"
+    grep -q 'refusing to write the outputs' "$work/shared.out" || fail "table: no refusal of a folder others may write: $(cat "$work/shared.out")"
+    [ "$(cat "$work/root_only")" = CANARY_root_only ] || fail "table: root wrote through a link in a folder others may write"
+  fi
   [ "$(id -u)" != 0 ] || [ -z "$(find "$here" ! -user 65534)" ] ||
     fail "table: root left files of its own in a user's folder: $(find "$here" ! -user 65534)"
   [ ! -e "${csv%.csv}-logs/999.log" ] || fail "table: the log of an earlier run is left among the new ones"
@@ -339,7 +351,7 @@ EOF
   opener="$work/addkey $opener"
   # A Counter that takes its time, during which another user of the machine
   # looks for its file in the grader's temporary folder, as in /tmp.
-  printf '%s\n// CANARY_in_the_box\n' "$(deed 'sleep(2);')" >"$c/slow.cpp"
+  printf '%s\n// CANARY_in_the_box\n' "$(deed 'fprintf(stderr, "CANARY_in_the_log\\n"); sleep(2);')" >"$c/slow.cpp"
   chmod 711 "$work" && chmod 1777 "$work/tmp"
   kinds=none
   command -v bwrap >/dev/null 2>&1 && kinds="$kinds bwrap"
@@ -370,12 +382,16 @@ EOF
       peeker=
       if [ "$(id -u)" = 0 ]; then
         setpriv --reuid=65533 --regid=65533 --clear-groups sh -c \
-          'while :; do for d in "$1"/tmp/*/ "$1"/here.*/*/; do for i in 1 2 3 4 5 6; do cat "$d/box/$i/files/slow.cpp"; done; done 2>/dev/null; sleep 0.1; done' sh "$work" >"$work/peeked" &
+          'while :; do for d in "$1"/tmp/*/ "$1"/here.*/*/; do for i in 1 2 3 4 5 6 7 8; do
+             cat "$d/box/$i/files/slow.cpp" "$d/log.$i" "$d/log.$i.box" "$d/logs/00$i.log" "$d/csv" "$d/page"
+           done; done 2>/dev/null; sleep 0.1; done' sh "$work" >"$work/peeked" &
         peeker=$!
       fi
       PATH=$path ORVANTA_GRADE_SECRET=teacher-secret grade "$c" $option
       [ -z "$peeker" ] || { kill $peeker; wait $peeker 2>/dev/null; }
       ! grep -q CANARY_in_the_box "$work/peeked" 2>/dev/null || fail "$label: another user read a submission while it was graded"
+      ! grep -q 'CANARY_in_the_log\|student,verdict' "$work/peeked" 2>/dev/null ||
+        fail "$label: another user read the grader's logs or table while it graded"
       took=$(($(date +%s) - started))
       if [ $kind != none ] && ! grep -q "each in a box of" "$out"; then
         echo "$label: no such box here: $(head -n 3 "$out")" >&2
