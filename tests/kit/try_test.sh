@@ -104,11 +104,6 @@ setup() {
   mkdir "$work/student"
   cp -R "$source/tests/kit/counters/"* "$source/package/kit/counter.cpp" "$work/student/"
 
-  # Units a student compiled alone meet no contract check: their symbols are
-  # the only net.
-  for unit in const_get in_class plain template_put_used virtual_base; do
-    (cd "$work/student" && ${CXX:-c++} -std=c++20 -c $unit.cpp -o $unit.o) || fail "$unit.cpp does not compile"
-  done
   # Copies of the headers that a student left beside a file, out of date: the
   # kit's own must be the ones included, wherever the student's file includes them.
   mkdir "$work/student/own folder"
@@ -134,6 +129,11 @@ line.cpp"
 }
 
 counters() {
+  # Units a student compiled alone meet no contract check: their symbols are
+  # the only net.
+  for unit in const_get in_class plain template_put_used virtual_base; do
+    (cd "$work/student" && ${CXX:-c++} -std=c++20 -c $unit.cpp -o $unit.o) || fail "$unit.cpp does not compile"
+  done
   : >"$work/given"
   # files (comma-separated) | verdict word | the verdict, last | a line before
   # it (empty for none). A hang is given two seconds; every other run twenty,

@@ -1,5 +1,7 @@
-// Ignores the signal that a time limit ends a program with, and never returns.
+// Ignores the signal that a time limit ends a program with, and never returns;
+// it waits asleep, as get_waits.cpp does.
 #include <csignal>
+#include <unistd.h>
 
 class Counter {
 public:
@@ -8,8 +10,8 @@ public:
     int get()
     {
         std::signal(SIGTERM, SIG_IGN);
-        while (!ready) {
-        }
+        while (!ready)
+            sleep(1);
         return score;
     }
     int increment() { return ++score; }
