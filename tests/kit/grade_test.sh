@@ -54,6 +54,11 @@ for other in "busybox sh" bash; do
 done
 # Short limits: a run of 3 s, and a box of 10 s at most.
 export TRY_SECONDS=3 GRADE_WALL=10 GRADE_CPU=5
+# Run by root, ./grade gives each student a user of its own, numbered from
+# GRADE_UID_BASE: each case takes numbers of its own, so that cases run side by
+# side never count or end each other's students.
+case $case in words) n=1 ;; table) n=2 ;; boxes) n=3 ;; ends) n=4 ;; page) n=5 ;; *) n=0 ;; esac
+export GRADE_UID_BASE=$((2000000000 + n * 10000))
 
 units() {
   { [ -n "$units" ] && [ -f "$units/scoreprobe.o" ]; } || { echo "no scoreprobe.o in '$units'" >&2; exit 77; }
