@@ -245,22 +245,26 @@ EOF
       fail "CXX=$cxx: status $?: $(cat "$work/out")"
   done
   # An older compiler, which refuses one of the flags that make warnings errors
-  # (g++ 11 knows no -Winfinite-recursion): it compiles without that one, and
-  # the others hold.
-  cat >"$work/my compilers/older" <<EOF
+  # (g++ 11 knows no -Winfinite-recursion), and names it or not: it compiles
+  # without that one, and the others hold.
+  for older in named unnamed; do
+    said=-Werror=infinite-recursion
+    [ $older = named ] || said="an option"
+    cat >"$work/my compilers/older" <<EOF
 #!/bin/sh
 for arg; do
-  [ "\$arg" != -Werror=infinite-recursion ] || { echo "error: -Werror=infinite-recursion: no option -Winfinite-recursion" >&2; exit 1; }
+  [ "\$arg" != -Werror=infinite-recursion ] || { echo "error: $said is not known" >&2; exit 1; }
 done
 exec ${CXX:-c++} "\$@"
 EOF
-  chmod 755 "$work/my compilers/older"
-  (cd "$work/student" && CXX="$work/my compilers/older" TRY_SECONDS=20 $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1 ||
-    fail "a compiler that refuses a flag: status $?: $(cat "$work/out")"
-  (cd "$work/student" && CXX="$work/my compilers/older" $shell "$kit/try" missing_return.cpp) </dev/null >"$work/out" 2>&1
-  status=$?
-  [ $status = "$(status_of compile)" ] && grep -q 'return-type' "$work/out" && ! grep -q 'infinite-recursion' "$work/out" ||
-    fail "a compiler that refuses a flag, on missing_return.cpp: status $status: $(cat "$work/out")"
+    chmod 755 "$work/my compilers/older"
+    (cd "$work/student" && CXX="$work/my compilers/older" TRY_SECONDS=20 $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1 ||
+      fail "a compiler that refuses a flag ($older): status $?: $(cat "$work/out")"
+    (cd "$work/student" && CXX="$work/my compilers/older" $shell "$kit/try" missing_return.cpp) </dev/null >"$work/out" 2>&1
+    status=$?
+    [ $status = "$(status_of compile)" ] && grep -q 'return-type' "$work/out" && ! grep -q 'infinite-recursion\|not known' "$work/out" ||
+      fail "a compiler that refuses a flag ($older), on missing_return.cpp: status $status: $(cat "$work/out")"
+  done
   (cd "$work/student" && CXX=gcc $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1
   status=$?
   [ $status = "$(status_of error)" ] &&
