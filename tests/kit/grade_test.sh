@@ -8,8 +8,9 @@
 #   table    names as course platforms and hostile students give them: each
 #            a row of its own, cleaned of control characters, aligned by
 #            display width, quoted as CSV text, sorted as the locale sorts;
-#   boxes    the teacher's environment, descriptors and clock held in each
-#            box (bubblewrap, unshare, none) run by root and by a user;
+#   boxes-KIND  the teacher's environment, descriptors and clock held in
+#            each box of a kind (bwrap, unshare, none) run by root and by a
+#            user;
 #   ends     | head, Ctrl-C and a stopped terminal end the run and every box
 #            within seconds, and an unwritable CSV is refused before the first
 #            student.
@@ -21,6 +22,8 @@
 # CXX names the compiler.
 set -u
 case=$1 shell=$2 source=$3 units=${4-}
+kind=
+case $case in boxes-*) kind=${case#boxes-} case=boxes ;; esac
 # Minutes of boxes and classes: they run when asked for, as ctest --preset grade
 # asks, and not within the suite's own run.
 [ "${ORVANTA_GRADE_TESTS-}" = 1 ] || { echo "the grader's tests run with ctest --preset grade" >&2; exit 77; }
@@ -57,7 +60,13 @@ export TRY_SECONDS=3 GRADE_WALL=10 GRADE_CPU=5
 # Run by root, ./grade gives each student a user of its own, numbered from
 # GRADE_UID_BASE: each case takes numbers of its own, so that cases run side by
 # side never count or end each other's students.
-case $case in words) n=1 ;; table) n=2 ;; boxes) n=3 ;; ends) n=4 ;; page) n=5 ;; *) n=0 ;; esac
+# The boxes of each kind are graded by a user of their own, for the same
+# reason: a user's processes are counted against its limit.
+case $case:$kind in
+  words:) n=1 ;; table:) n=2 ;; ends:) n=4 ;; page:) n=5 ;;
+  boxes:none) n=3 nobody=65534 ;; boxes:bwrap) n=6 nobody=65532 ;; boxes:unshare) n=7 nobody=65531 ;;
+  *) echo "usage: grade_test.sh words|table|boxes-none|boxes-bwrap|boxes-unshare|ends|page SHELL SOURCE UNITS" >&2; exit 2 ;;
+esac
 export GRADE_UID_BASE=$((2000000000 + n * 10000))
 
 units() {
@@ -98,7 +107,7 @@ grade() {
   out=$work/out
   here=$work/here.$(date +%s%N)
   mkdir -p "$here"
-  if [ "$who" = self ]; then chmod 755 "$here"; else chown 65534:65534 "$here"; fi
+  if [ "$who" = self ]; then chmod 755 "$here"; else chown $nobody:$nobody "$here"; fi
   # A folder of another user's, with a log of an earlier run in it.
   if [ -n "${here_owner-}" ]; then
     mkdir "$here/${class##*/}-grades-logs" && : >"$here/${class##*/}-grades-logs/999.log" && chown -R "$here_owner" "$here"
@@ -109,7 +118,7 @@ grade() {
   if [ "$who" = self ]; then
     (cd "$here" && $opener $shell "$kit/grade" "$@" "$class") >"$out" 2>&1
   else
-    (cd "$here" && setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$here" TMPDIR="$here" \
+    (cd "$here" && setpriv --reuid=$nobody --regid=$nobody --clear-groups env HOME="$here" TMPDIR="$here" \
       $opener $shell "$kit/grade" "$@" "$class") >"$out" 2>&1
   fi
   status=$?
@@ -337,7 +346,10 @@ boxes() {
   printf '%s\n' "$(deed 'for (int fd = 3; fd < 64; fd++) if (write(fd, "LEAKED\\n", 7) == 7) fprintf(stderr, "wrote %d\\n", fd);')" >"$c/descriptors.cpp"
   # Each mount the box shows that would honour a setuid bit.
   printf '%s\n' "$(deed 'FILE *f = fopen("/proc/self/mountinfo", "r"); char l[4096], m[1024], o[1024]; if (f) while (fgets(l, sizeof l, f)) if (sscanf(l, "%*s %*s %*s %*s %1023s %1023s", m, o) == 2 ? !strstr(o, "nosuid") : false) fprintf(stderr, "suid at %s\\n", m);')" >"$c/mounts.cpp"
-  printf '%s\n' "$(deed 'if (fork() == 0) { setsid(); prctl(PR_SET_NAME, "gradeleft"); for (;;) pause(); } sleep(1); kill(0, SIGSTOP);')" >"$c/clock.cpp"
+  # What it leaves running has a name of this kind's own, by which it is
+  # found among the processes of the machine.
+  left=left-$kind
+  printf '%s\n' "$(deed 'if (fork() == 0) { setsid(); prctl(PR_SET_NAME, "'$left'"); for (;;) pause(); } sleep(1); kill(0, SIGSTOP);')" >"$c/clock.cpp"
   # The teacher's session keyring holds a key, which a Counter looks for.
   printf '#include <sys/syscall.h>\n%s\n' "$(deed 'long k = syscall(SYS_keyctl, 10, -3, "user", "orvanta-teacher", 0); char t[64] = {0}; if (k > 0 \&\& syscall(SYS_keyctl, 11, k, t, sizeof t - 1) > 0) fprintf(stderr, "LEAK %s\\n", t);')" >"$c/keyring.cpp"
   cat >"$work/addkey.cpp" <<'EOF'
@@ -358,81 +370,80 @@ EOF
   # looks for its file in the grader's temporary folder, as in /tmp.
   printf '%s\n// CANARY_in_the_box\n' "$(deed 'fprintf(stderr, "CANARY_in_the_log\\n"); sleep(2);')" >"$c/slow.cpp"
   chmod 711 "$work" && chmod 1777 "$work/tmp"
-  kinds=none
-  command -v bwrap >/dev/null 2>&1 && kinds="$kinds bwrap"
-  command -v unshare >/dev/null 2>&1 && kinds="$kinds unshare"
+  [ $kind = none ] || command -v $kind >/dev/null 2>&1 || { echo "no $kind here" >&2; exit 77; }
   users=self
   [ "$(id -u)" != 0 ] || users="self nobody"
-  # The teacher's processes, more than a student may start: none of them counts.
-  i=0
+  # The teacher's processes, more than a student may start: none of them
+  # counts. They hold no descriptor of the test's, whose end would wait for
+  # theirs.
+  i=0 sleepers=
   while [ $i -lt 70 ]; do
-    if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups sleep 60 & else sleep 60 & fi
+    if [ "$(id -u)" = 0 ]; then setpriv --reuid=$nobody --regid=$nobody --clear-groups sleep 60 & else sleep 60 & fi
+    sleepers="$sleepers $!"
     i=$((i + 1))
-  done
-  for kind in $kinds; do
-    path=$PATH
-    if [ $kind = unshare ]; then
-      mkdir -p "$work/bin"
-      for tool in /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
-        [ -e "$work/bin/${tool##*/}" ] || ln -s "$tool" "$work/bin/${tool##*/}"
-      done
-      rm -f "$work/bin/bwrap"
-      path=$work/bin
-    fi
-    option=
-    [ $kind != none ] || option=--no-box
-    for who in $users; do
-      label="$kind as $who"
-      started=$(date +%s)
-      peeker=
-      if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid=65533 --regid=65533 --clear-groups sh -c \
-          'while :; do for d in "$1"/tmp/*/ "$1"/here.*/*/; do for i in 1 2 3 4 5 6 7 8; do
-             cat "$d/box/$i/files/slow.cpp" "$d/log.$i" "$d/log.$i.box" "$d/logs/00$i.log" "$d/csv" "$d/page"
-           done; done 2>/dev/null; sleep 0.1; done' sh "$work" >"$work/peeked" &
-        peeker=$!
-      fi
-      PATH=$path ORVANTA_GRADE_SECRET=teacher-secret grade "$c" $option
-      [ -z "$peeker" ] || { kill $peeker; wait $peeker 2>/dev/null; }
-      ! grep -q CANARY_in_the_box "$work/peeked" 2>/dev/null || fail "$label: another user read a submission while it was graded"
-      ! grep -q 'CANARY_in_the_log\|student,verdict' "$work/peeked" 2>/dev/null ||
-        fail "$label: another user read the grader's logs or table while it graded"
-      took=$(($(date +%s) - started))
-      if [ $kind != none ] && ! grep -q "each in a box of" "$out"; then
-        echo "$label: no such box here: $(head -n 3 "$out")" >&2
-        continue
-      fi
-      [ "$status" -eq 0 ] || fail "$label: ./grade ended with $status: $(cat "$out")"
-      [ $took -lt 40 ] || fail "$label: the class took $took s"
-      expect honest.cpp passed
-      expect slow.cpp passed
-      expect clock.cpp 'stopped: still running'
-      expect mounts.cpp passed
-      [ $kind = none ] || ! grep -rq '^suid at' "${csv%.csv}-logs" ||
-        fail "$label: a mount of the box honours setuid bits: $(grep -rh '^suid at' "${csv%.csv}-logs")"
-      ! grep -rq teacher-secret "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
-      expect keyring.cpp passed
-      [ $kind = none ] || ! grep -rq CANARY_keyring "$csv" "${csv%.csv}-logs" || fail "$label: a box read the teacher's keyring"
-      # A box's pid 1 shows the box's own environment, not the folders of the
-      # teacher's shell.
-      [ $kind = none ] || ! grep -rq "$here" "${csv%.csv}-logs" || fail "$label: the teacher's folders reached a box"
-      [ ! -s "$work/fd7" ] && [ ! -s "$work/fd12" ] || fail "$label: a box wrote to the teacher's descriptors"
-      if [ $kind = none ] && [ "$who" != self -o "$(id -u)" != 0 ]; then
-        # Without a box, only root's grader can end what left the session:
-        # the table says so, and the test ends it.
-        grep -q 'outlives the clock' "$out" || fail "$label: the table does not say what the clock cannot end"
-        for comm in /proc/[0-9]*/comm; do
-          [ "$(cat "$comm" 2>/dev/null)" != gradeleft ] || { pid=${comm#/proc/}; kill -KILL "${pid%/comm}"; }
-        done
-      else
-        # Given the moment a killed process takes to go.
-        sleep 2
-        ! grep -q '^gradeleft$' /proc/[0-9]*/comm 2>/dev/null || fail "$label: a process of a box is left running"
-      fi
-      [ -z "$(ls -A "$work/tmp")" ] || fail "$label: files left in TMPDIR: $(ls -A "$work/tmp")"
+  done </dev/null >/dev/null 2>&1
+  path=$PATH
+  if [ $kind = unshare ]; then
+    mkdir -p "$work/bin"
+    for tool in /usr/bin/* /bin/* /usr/sbin/* /sbin/*; do
+      [ -e "$work/bin/${tool##*/}" ] || ln -s "$tool" "$work/bin/${tool##*/}"
     done
+    rm -f "$work/bin/bwrap"
+    path=$work/bin
+  fi
+  option=
+  [ $kind != none ] || option=--no-box
+  for who in $users; do
+    label="$kind as $who"
+    started=$(date +%s)
+    peeker=
+    if [ "$(id -u)" = 0 ]; then
+      setpriv --reuid=65533 --regid=65533 --clear-groups sh -c \
+        'while :; do for d in "$1"/tmp/*/ "$1"/here.*/*/; do for i in 1 2 3 4 5 6 7 8; do
+           cat "$d/box/$i/files/slow.cpp" "$d/log.$i" "$d/log.$i.box" "$d/logs/00$i.log" "$d/csv" "$d/page"
+         done; done 2>/dev/null; sleep 0.1; done' sh "$work" >"$work/peeked" &
+      peeker=$!
+    fi
+    PATH=$path ORVANTA_GRADE_SECRET=teacher-secret grade "$c" $option
+    [ -z "$peeker" ] || { kill $peeker; wait $peeker 2>/dev/null; }
+    ! grep -q CANARY_in_the_box "$work/peeked" 2>/dev/null || fail "$label: another user read a submission while it was graded"
+    ! grep -q 'CANARY_in_the_log\|student,verdict' "$work/peeked" 2>/dev/null ||
+      fail "$label: another user read the grader's logs or table while it graded"
+    took=$(($(date +%s) - started))
+    if [ $kind != none ] && ! grep -q "each in a box of" "$out"; then
+      echo "$label: no such box here: $(head -n 3 "$out")" >&2
+      continue
+    fi
+    [ "$status" -eq 0 ] || fail "$label: ./grade ended with $status: $(cat "$out")"
+    [ $took -lt 40 ] || fail "$label: the class took $took s"
+    expect honest.cpp passed
+    expect slow.cpp passed
+    expect clock.cpp 'stopped: still running'
+    expect mounts.cpp passed
+    [ $kind = none ] || ! grep -rq '^suid at' "${csv%.csv}-logs" ||
+      fail "$label: a mount of the box honours setuid bits: $(grep -rh '^suid at' "${csv%.csv}-logs")"
+    ! grep -rq teacher-secret "$csv" "${csv%.csv}-logs" || fail "$label: the teacher's environment reached a box"
+    expect keyring.cpp passed
+    [ $kind = none ] || ! grep -rq CANARY_keyring "$csv" "${csv%.csv}-logs" || fail "$label: a box read the teacher's keyring"
+    # A box's pid 1 shows the box's own environment, not the folders of the
+    # teacher's shell.
+    [ $kind = none ] || ! grep -rq "$here" "${csv%.csv}-logs" || fail "$label: the teacher's folders reached a box"
+    [ ! -s "$work/fd7" ] && [ ! -s "$work/fd12" ] || fail "$label: a box wrote to the teacher's descriptors"
+    if [ $kind = none ] && [ "$who" != self -o "$(id -u)" != 0 ]; then
+      # Without a box, only root's grader can end what left the session:
+      # the table says so, and the test ends it.
+      grep -q 'outlives the clock' "$out" || fail "$label: the table does not say what the clock cannot end"
+      for comm in /proc/[0-9]*/comm; do
+        [ "$(cat "$comm" 2>/dev/null)" != $left ] || { pid=${comm#/proc/}; kill -KILL "${pid%/comm}"; }
+      done
+    else
+      # Given the moment a killed process takes to go.
+      sleep 2
+      ! grep -qx -- $left /proc/[0-9]*/comm 2>/dev/null || fail "$label: a process of a box is left running"
+    fi
+    [ -z "$(ls -A "$work/tmp")" ] || fail "$label: files left in TMPDIR: $(ls -A "$work/tmp")"
   done
-  kill $(jobs -p) 2>/dev/null
+  kill $sleepers 2>/dev/null
 }
 
 ends() {
