@@ -246,20 +246,25 @@ EOF
   done
   # An older compiler, which refuses one of the flags that make warnings errors
   # (g++ 11 knows no -Winfinite-recursion), and names it or not: it compiles
-  # without that one, and the others hold.
+  # without that one, and the others hold. Where it names the flag, ./try asks
+  # it about no more than four sets of flags: those named, and the others.
   for older in named unnamed; do
     said=-Werror=infinite-recursion
     [ $older = named ] || said="an option"
     cat >"$work/my compilers/older" <<EOF
 #!/bin/sh
+case " \$* " in *" -fsyntax-only "*) echo >>"$work/asked" ;; esac
 for arg; do
   [ "\$arg" != -Werror=infinite-recursion ] || { echo "error: $said is not known" >&2; exit 1; }
 done
 exec ${CXX:-c++} "\$@"
 EOF
     chmod 755 "$work/my compilers/older"
+    : >"$work/asked"
     (cd "$work/student" && CXX="$work/my compilers/older" TRY_SECONDS=20 $shell "$kit/try" counter.cpp) </dev/null >"$work/out" 2>&1 ||
       fail "a compiler that refuses a flag ($older): status $?: $(cat "$work/out")"
+    [ $older = unnamed ] || [ "$(wc -l <"$work/asked")" -le 4 ] ||
+      fail "a compiler that names the flag it refuses was asked about $(wc -l <"$work/asked") sets of flags"
     (cd "$work/student" && CXX="$work/my compilers/older" $shell "$kit/try" missing_return.cpp) </dev/null >"$work/out" 2>&1
     status=$?
     [ $status = "$(status_of compile)" ] && grep -q 'return-type' "$work/out" && ! grep -q 'infinite-recursion\|not known' "$work/out" ||
