@@ -64,7 +64,7 @@ export TRY_SECONDS=3 GRADE_WALL=10 GRADE_CPU=5
 # reason: a user's processes are counted against its limit.
 case $case:$kind in
   words:) n=1 ;; table:) n=2 ;; ends:) n=4 ;; page:) n=5 ;;
-  boxes:none) n=3 nobody=65534 ;; boxes:bwrap) n=6 nobody=65532 ;; boxes:unshare) n=7 nobody=65531 ;;
+  boxes:none) n=3 nobody=65530 ;; boxes:bwrap) n=6 nobody=65532 ;; boxes:unshare) n=7 nobody=65531 ;;
   *) echo "usage: grade_test.sh words|table|boxes-none|boxes-bwrap|boxes-unshare|ends|page SHELL SOURCE UNITS" >&2; exit 2 ;;
 esac
 export GRADE_UID_BASE=$((2000000000 + n * 10000))
@@ -371,6 +371,11 @@ EOF
   printf '%s\n// CANARY_in_the_box\n' "$(deed 'fprintf(stderr, "CANARY_in_the_log\\n"); sleep(2);')" >"$c/slow.cpp"
   chmod 711 "$work" && chmod 1777 "$work/tmp"
   [ $kind = none ] || command -v $kind >/dev/null 2>&1 || { echo "no $kind here" >&2; exit 77; }
+  # Run by a user, every kind's class is that user's, and its processes are
+  # counted together against its limit: the kinds then take turns.
+  if [ "$(id -u)" != 0 ] && command -v flock >/dev/null 2>&1; then
+    exec 9>>"$units/../grade-boxes.lock" && flock 9
+  fi
   users=self
   [ "$(id -u)" != 0 ] || users="self nobody"
   # The teacher's processes, more than a student may start: none of them
@@ -393,6 +398,7 @@ EOF
   fi
   option=
   [ $kind != none ] || option=--no-box
+  tested=
   for who in $users; do
     label="$kind as $who"
     started=$(date +%s)
@@ -410,10 +416,20 @@ EOF
     ! grep -q 'CANARY_in_the_log\|student,verdict' "$work/peeked" 2>/dev/null ||
       fail "$label: another user read the grader's logs or table while it graded"
     took=$(($(date +%s) - started))
-    if [ $kind != none ] && ! grep -q "each in a box of" "$out"; then
-      echo "$label: no such box here: $(head -n 3 "$out")" >&2
+    # A box of another kind tests nothing of this kind's: a user who cannot
+    # make one of this kind is passed over, and where no user can, the test
+    # skips.
+    case $kind in
+      bwrap) box="each in a box of bubblewrap" ;;
+      unshare) box="each in a box of unshare" ;;
+      none) box="with NO BOX" ;;
+    esac
+    if ! grep -q "^grade: .*, $box" "$out"; then
+      [ $kind != none ] || fail "$label: not graded $box: $(head -n 3 "$out")"
+      echo "$label: graded in no box of $kind: $(head -n 3 "$out")" >&2
       continue
     fi
+    tested="$tested $who"
     [ "$status" -eq 0 ] || fail "$label: ./grade ended with $status: $(cat "$out")"
     [ $took -lt 40 ] || fail "$label: the class took $took s"
     expect honest.cpp passed
@@ -444,6 +460,7 @@ EOF
     [ -z "$(ls -A "$work/tmp")" ] || fail "$label: files left in TMPDIR: $(ls -A "$work/tmp")"
   done
   kill $sleepers 2>/dev/null
+  [ -n "$tested" ] || { echo "no box of $kind here for any user" >&2; exit 77; }
 }
 
 ends() {
@@ -605,4 +622,4 @@ EOF
 
 $case
 [ $failures -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
-echo "grade $case: all as expected"
+echo "grade $case${kind:+ $kind}: all as expected"
