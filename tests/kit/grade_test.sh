@@ -398,6 +398,12 @@ EOF
   fi
   option=
   [ $kind != none ] || option=--no-box
+  # How the grader's first line names this kind.
+  case $kind in
+    bwrap) box="each in a box of bubblewrap" ;;
+    unshare) box="each in a box of unshare" ;;
+    none) box="with NO BOX" ;;
+  esac
   tested=
   for who in $users; do
     label="$kind as $who"
@@ -419,11 +425,6 @@ EOF
     # A box of another kind tests nothing of this kind's: a user who cannot
     # make one of this kind is passed over, and where no user can, the test
     # skips.
-    case $kind in
-      bwrap) box="each in a box of bubblewrap" ;;
-      unshare) box="each in a box of unshare" ;;
-      none) box="with NO BOX" ;;
-    esac
     if ! grep -q "^grade: .*, $box" "$out"; then
       [ $kind != none ] || fail "$label: not graded $box: $(head -n 3 "$out")"
       echo "$label: graded in no box of $kind: $(head -n 3 "$out")" >&2
