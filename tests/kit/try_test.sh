@@ -171,6 +171,17 @@ counters() {
     # A refusal speaks of the student's files, never of the kit's machinery.
     [ "$word" != refused ] || ! grep -E 'scoreprobe[a-z_]*\.h:|checks\.inc:|In instantiation|required from' "$work/out" "$work/err" ||
       fail "$files: the refusal shows the kit's own code"
+    # What the Counter started is gone when ./try ends: looked at at once,
+    # before the child's own minute could end it (a zombie is gone too).
+    if [ "$files" = leaves_a_child.cpp ]; then
+      child=$(cat "$work/child" 2>/dev/null)
+      if [ -z "$child" ]; then
+        fail "leaves_a_child.cpp started no process, so nothing shows that ./try ends it"
+      elif state=$(sed 's/.*) \(.\).*/\1/' "/proc/$child/stat" 2>/dev/null) && [ "$state" != Z ]; then
+        kill "$child"
+        fail "a process the Counter started outlived ./try"
+      fi
+    fi
   done <<'EOF'
 counter.cpp|passed|your Counter passed: 78 then 79| Score is 79
 plain.cpp|passed|your Counter passed: 78 then 79|
@@ -275,13 +286,6 @@ EOF
   [ $status = "$(status_of error)" ] &&
     [ "$(cat "$work/out")" = "try: CXX=gcc names a C compiler: set CXX to the C++ compiler beside it, such as g++ or clang++" ] ||
     fail "CXX=gcc: status $status: $(cat "$work/out")"
-
-  # What the Counter started is gone when ./try ends.
-  if [ -s "$work/child" ] && kill -0 "$(cat "$work/child")" 2>/dev/null; then
-    kill "$(cat "$work/child")"
-    fail "a process the Counter started outlived ./try"
-  fi
-  [ -s "$work/child" ] || fail "leaves_a_child.cpp started no process, so nothing shows that ./try ends it"
 
   # Every verdict of the list but a few is given above: a word the list has
   # and ./try never gives, or one it gives and the list lacks, is a fault of
