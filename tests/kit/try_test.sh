@@ -363,14 +363,21 @@ stops() {
   # The time limit ends ./try as soon as the run it ends: the grace that a
   # Counter ignoring TERM is given is not waited out. From the driver's last
   # line to the verdict takes no longer, give or take a second, than after a
-  # run that ends by itself (an emulator makes both slow).
+  # run that ends by itself (an emulator makes both slow). A busy machine
+  # can hold up either by more than that now and then, and the grace would
+  # add its two seconds to every try: the pair is timed up to three times.
   stamped() { while IFS= read -r line; do printf '%s %s\n' "$(date +%s%N)" "$line"; done; }
   after() { awk -v line="$2" 'index($0, line) && !from { from = $1 } { to = $1 } END { print int((to - from) / 1000000) }' "$1"; }
-  (cd "$work/student" && TRY_SECONDS=20 $shell "$kit/try" counter.cpp 2>&1 | stamped) </dev/null >"$work/passed.t"
-  (cd "$work/student" && TRY_SECONDS=1 $shell "$kit/try" get_waits.cpp 2>&1 | stamped) </dev/null >"$work/waits.t"
-  by_itself=$(after "$work/passed.t" ' Score is 79') stopped=$(after "$work/waits.t" 'did not return')
+  timed=
+  for round in 1 2 3; do
+    (cd "$work/student" && TRY_SECONDS=20 $shell "$kit/try" counter.cpp 2>&1 | stamped) </dev/null >"$work/passed.t"
+    (cd "$work/student" && TRY_SECONDS=1 $shell "$kit/try" get_waits.cpp 2>&1 | stamped) </dev/null >"$work/waits.t"
+    by_itself=$(after "$work/passed.t" ' Score is 79') stopped=$(after "$work/waits.t" 'did not return')
+    timed="$timed $stopped/$by_itself"
+    [ "$stopped" -ge $((by_itself + 1000)) ] || break
+  done
   [ "$stopped" -lt $((by_itself + 1000)) ] ||
-    fail "./try took $stopped ms after its time limit ended the run, and $by_itself ms after a run that ended by itself: $(cat "$work/waits.t")"
+    fail "./try took longer after its time limit ended the run than after a run that ended by itself, in ms (after the limit/by itself):$timed: $(cat "$work/waits.t")"
 
   # A Counter that waits for input is named as such: its standard input is a
   # pipe that nothing writes to and nothing closes.
